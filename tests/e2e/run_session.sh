@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/Plugins"
 rc=0
 (cd "$work" && run_wine_retrying "$work/output" "$work/errors" \
-   "$host" --dll "$(winpath "$dll")" run "$(winpath "$script")") || rc=$?
+   "$wine32" "$host" --dll "$(winpath "$dll")" run "$(winpath "$script")") || rc=$?
 cat "$work/errors" >&2
 [ $rc -eq 0 ] || echo "the host emulator exited with $rc"
 

@@ -14,7 +14,8 @@ args=(--dupes --export --name "Nikos P" --address 'Odos 1\nAthens' --club RAAG "
 
 mkdir "$work/native" "$work/dll"
 (cd "$work/native" && "$score" "${args[@]}" >output 2>errors)
-(cd "$work/dll" && "$score" --dll "$dll" "${args[@]}" >output 2>errors) || { cat "$work/dll/errors"; exit 1; }
+(cd "$work/dll" && run_with_display "$score" --dll "$dll" "${args[@]}" >output 2>errors) ||
+  { cat "$work/dll/errors"; exit 1; }
 
 status=0
 for file in output errors DL1KV.cbr cabrillo.ini Plugins/KVARO.ini; do

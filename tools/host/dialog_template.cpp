@@ -25,8 +25,8 @@ class Reader {
   // A string or an ordinal (0xFFFF followed by a number).
   std::string NameOrOrdinal() {
     const WORD first = Word();
-    if (first == 0xFFFF) return "#" + std::to_string(Word());
     std::string out;
+    if (first == 0xFFFF) return out.append("#").append(std::to_string(Word()));
     for (WORD c = first; ok_ && c != 0; c = Word()) out += c < 0x80 ? static_cast<char>(c) : '?';
     return out;
   }

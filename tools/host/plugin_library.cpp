@@ -30,22 +30,25 @@ bool PluginLibrary::Resolve(std::vector<ExportResolution>& table, std::string& e
 }
 
 PluginExports PluginLibrary::Exports(bool decoratedNames) const {
-  const auto find = [&](int index) {
+  // GetProcAddress gives every export one generic type; the cast goes through
+  // void (*)(void), the type that stands for any function.
+  const auto find = [&]<typename Fn>(int index, Fn& out) {
     const kvaro::ExportName& name = kvaro::kExportNames[index];
-    return GetProcAddress(module_, decoratedNames ? name.decorated : name.plain);
+    FARPROC proc = GetProcAddress(module_, decoratedNames ? name.decorated : name.plain);
+    out = reinterpret_cast<Fn>(reinterpret_cast<void (*)(void)>(proc));
   };
   // The order of kExportNames.
   PluginExports e;
-  e.GetNumberOfSets = reinterpret_cast<GetNumberOfSetsFn>(find(0));
-  e.GetSetName = reinterpret_cast<GetSetNameFn>(find(1));
-  e.SetupSet0 = reinterpret_cast<SetupSet0Fn>(find(2));
-  e.ResetStats0 = reinterpret_cast<ResetStats0Fn>(find(3));
-  e.AddData0 = reinterpret_cast<AddData0Fn>(find(4));
-  e.RemoveData0 = reinterpret_cast<RemoveData0Fn>(find(5));
-  e.CheckCall0 = reinterpret_cast<CheckCall0Fn>(find(6));
-  e.GetExchgCount0 = reinterpret_cast<GetExchgCount0Fn>(find(7));
-  e.IsValidExchg0 = reinterpret_cast<IsValidExchg0Fn>(find(8));
-  e.GetResult0 = reinterpret_cast<GetResult0Fn>(find(9));
+  find(0, e.GetNumberOfSets);
+  find(1, e.GetSetName);
+  find(2, e.SetupSet0);
+  find(3, e.ResetStats0);
+  find(4, e.AddData0);
+  find(5, e.RemoveData0);
+  find(6, e.CheckCall0);
+  find(7, e.GetExchgCount0);
+  find(8, e.IsValidExchg0);
+  find(9, e.GetResult0);
   return e;
 }
 

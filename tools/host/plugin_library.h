@@ -32,6 +32,9 @@ struct ExportResolution {
 
 class PluginLibrary {
  public:
+  PluginLibrary() = default;
+  PluginLibrary(const PluginLibrary&) = delete;  // one FreeLibrary per load
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
   // Loads the library; `error` says why when it returns false.
   bool Load(const std::string& path, std::string& error);
   ~PluginLibrary();

@@ -17,7 +17,8 @@ namespace {
 struct Junk {
   Junk() {
     for (int i = 0; i < 40; ++i) {
-      texts[i] = "junk-arg-" + std::to_string(i);
+      texts[i] = "junk-arg-";
+      texts[i] += std::to_string(i);
       dates[i] = COleDateTime{40000.0 + i + 0.125, COleDateTime::invalid};
     }
   }

@@ -1,4 +1,5 @@
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,6 +43,56 @@ std::string Date(double oleDate) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", oleDate);
   return text;
+}
+
+// How long the one Wine process of a replay may take: KVARO_WINE_TIMEOUT
+// seconds, 900 by default (a session takes seconds, a few minutes where
+// 32-bit programs run under emulation).
+long WineTimeoutSeconds() {
+  const char* text = std::getenv("KVARO_WINE_TIMEOUT");
+  const long seconds = text ? std::atol(text) : 0;
+  return seconds > 0 ? seconds : 900;
+}
+
+// Runs a shell command; its exit status, or 128 + the signal that ended it.
+int RunShell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  if (status == -1) return 127;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return status;
+}
+
+std::string StatusText(int status) {
+  return status > 128 ? "ended by signal " + std::to_string(status - 128) : "exit status " + std::to_string(status);
+}
+
+// qemu-i386 reports its own faults on lines that begin with its name.
+bool IsEmulatorFault(const std::string& errors) {
+  std::istringstream lines(errors);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("qemu:", 0) == 0 || line.rfind("qemu-i386", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Wine's error output, fit for one line of a terminal: control bytes and
+// bytes outside ASCII as escapes, line ends as blanks.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\n' || c == '\r' || c == '\t') {
+      out += ' ';
+    } else if (c < 0x20 || c >= 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 // A temporary directory that goes away with its files.
@@ -89,16 +140,27 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
   ::setenv("WINEDEBUG", "-all", 0);
   ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 0);
   const char* display = std::getenv("DISPLAY");
-  std::string command = (display && *display) ? "wine" : "xvfb-run -a -s '-screen 0 1024x768x24' wine";
+  const std::string timeout = std::to_string(WineTimeoutSeconds());
+  std::string command = "timeout -k 10 " + timeout + " ";
+  command += (display && *display) ? "wine" : "xvfb-run -a -s '-screen 0 1024x768x24' wine";
   command += " " + ShellQuoted(wine.host) + " --dll " + ShellQuoted(WindowsPath(wine.dll)) + " run " +
              ShellQuoted(WindowsPath(script)) + " >" + ShellQuoted(output.string()) + " 2>" +
              ShellQuoted(errors.string());
-  const int status = std::system(command.c_str());
+  // Under qemu-i386 emulation the emulator itself now and then dies of a
+  // fault; such a run, and only such a run, is tried once more.
+  int status = RunShell(command);
+  std::string why = ReadFileText(errors).value_or("");
+  if (status != 0 && IsEmulatorFault(why)) {
+    std::fprintf(stderr, "kvaro-score: the emulator running Wine failed; running the session again\n");
+    status = RunShell(command);
+    why = ReadFileText(errors).value_or("");
+  }
   if (status != 0 || !fs::exists(summary)) {
-    std::string why = ReadFileText(errors).value_or("");
+    why = Printable(why);
     if (why.size() > 400) why.resize(400);
-    error = "the host emulator under Wine failed (status " + std::to_string(status) + ")" +
-            (why.empty() ? std::string() : ": " + why);
+    error = status == 124 ? "the host emulator under Wine did not finish within " + timeout + " s"
+                          : "the host emulator under Wine failed (" + StatusText(status) + ")";
+    if (!why.empty()) error += ": " + why;
     return std::nullopt;
   }
 

@@ -160,6 +160,11 @@ int main(int argc, char** argv) {
   if (!dialog.empty() && !exportRun) return Usage("entrant fields need --export");
   if (!host.empty() && dll.empty()) return Usage("--host needs --dll");
   if (!dll.empty() && host.empty()) host = (fs::path(dll).parent_path() / "kvaro-host.exe").string();
+  // Wine starts only for files that are there.
+  for (const std::string* file : {&dll, &host}) {
+    std::error_code ec;
+    if (!file->empty() && !fs::is_regular_file(*file, ec)) return Usage("no such file: " + *file);
+  }
 
   // Everything is read and checked before the plug-in sees a call, so that
   // bad input writes nothing.

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
-          wine wine32:i386 xvfb xauth x11-utils imagemagick qemu-user-static
+          wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick qemu-user-static
           hamradio-files python3 nodejs clang libclang-rt-14-dev)
 # Debian's nodejs comes without npm; NodeSource's holds it.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
@@ -27,12 +27,7 @@ fi
 # built without 32-bit support cannot start it; there it runs in user-mode
 # emulation, registered as the loader of 32-bit x86 executables.
 if ! /lib/ld-linux.so.2 --help >/dev/null 2>&1; then
-  binfmt=/proc/sys/fs/binfmt_misc
-  [ -e "$binfmt/register" ] || mount -t binfmt_misc binfmt_misc "$binfmt"
-  if [ ! -e "$binfmt/qemu-i386" ]; then
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:FOC' \
-      > "$binfmt/register"
-  fi
+  bash "$(dirname "$0")/emulate_i386.sh" on >/dev/null
   /lib/ld-linux.so.2 --help >/dev/null 2>&1 || { echo "setup: cannot run 32-bit x86 programs" >&2; exit 1; }
   echo "setup: 32-bit x86 programs run under qemu-i386"
 fi

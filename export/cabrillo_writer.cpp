@@ -3,51 +3,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <vector>
 
 #include "log/qso_log.h"
+#include "platform/file_writing.h"
 #include "platform/platform.h"
 
 namespace kvaro {
-namespace {
-
-// An open file that is closed however the writer leaves.
-struct File {
-  explicit File(std::FILE* f) : f(f) {}
-  ~File() { Close(); }
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  bool Close() {
-    std::FILE* open = f;
-    f = nullptr;
-    return !open || std::fclose(open) == 0;
-  }
-  std::FILE* f;
-};
-
-// Opens "cabrillo.ini" for reading, creating it empty when it is missing.
-std::FILE* OpenExtraHeader() {
-  if (std::FILE* in = std::fopen(kExtraHeaderFile, "rb")) return in;
-  if (std::FILE* created = std::fopen(kExtraHeaderFile, "ab")) std::fclose(created);
-  return std::fopen(kExtraHeaderFile, "rb");
-}
-
-// Copies `in` to `out` up to its end or its first failed read; false when a
-// write failed.
-bool CopyFile(std::FILE* in, std::FILE* out) {
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
-    if (got > 0 && std::fwrite(buffer.data(), 1, got, out) != got) return false;
-    if (got < buffer.size()) return true;
-  }
-}
-
-bool Put(std::FILE* out, const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), out) == text.size();
-}
-
-}  // namespace
 
 const char* CabrilloModeCode(std::string_view mode) {
   if (mode == "CW") return "CW";
@@ -100,25 +61,26 @@ void ExportContext::FormatQsoLine(std::string_view call, std::int32_t freqKhz, c
   longer.pop_back();
 }
 
+std::string CabrilloLog(const StationInfo& station, std::int32_t claimedScore, std::string_view extraHeader,
+                        const std::vector<std::string>& qsoLines) {
+  std::string text = CabrilloHeader(station, claimedScore);
+  std::size_t size = text.size() + extraHeader.size() + sizeof "END-OF-LOG:\r\n";
+  for (const std::string& line : qsoLines) size += line.size();
+  text.reserve(size);
+  text += extraHeader;
+  for (const std::string& line : qsoLines) text += line;
+  text += "END-OF-LOG:\r\n";
+  return text;
+}
+
 std::string ExportContext::WriteCabrilloFile(std::int32_t claimedScore, Platform& platform) const {
   const std::string name = fileBaseName + ".cbr";
-  // The new log goes to a file beside the old one and takes its place only
-  // when it is complete, so that a failed write never leaves half a log.
-  const std::string temp = name + ".tmp";
-  File out(std::fopen(temp.c_str(), "wb"));
-  File extra(OpenExtraHeader());
-  bool ok = out.f != nullptr;
-  if (ok) {
-    ok = Put(out.f, CabrilloHeader(station, claimedScore));
-    if (ok && extra.f) ok = CopyFile(extra.f, out.f);
-    extra.Close();
-    for (std::size_t i = 0; ok && i < qsoLines.size(); ++i) ok = Put(out.f, qsoLines[i]);
-    ok = ok && Put(out.f, "END-OF-LOG:\r\n");
-    ok = std::fflush(out.f) == 0 && ok;
-    ok = out.Close() && ok;
-    ok = ok && platform.ReplaceFile(temp, name);
-    if (!ok) std::remove(temp.c_str());
-  }
+  // "cabrillo.ini" is created empty where it is missing, so that the
+  // operator finds the file to put extra header lines in. A read that fails
+  // half way gives what came before the failure.
+  FileRead extra = platform.ReadWholeFile(kExtraHeaderFile);
+  if (extra.status == FileRead::Missing) platform.CreateIfMissing(kExtraHeaderFile);
+  const bool ok = ReplaceWholeFile(platform, name, CabrilloLog(station, claimedScore, extra.bytes, qsoLines));
   return (ok ? "File produced: " : "File not produced: ") + name;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/export_context.h"
 
@@ -16,5 +17,10 @@ const char* CabrilloModeCode(std::string_view mode);
 
 // The twelve header lines, each ending with CR LF.
 std::string CabrilloHeader(const StationInfo& station, std::int32_t claimedScore);
+
+// The whole log file: the header, the extra header bytes as they are, the QSO
+// lines and the end line.
+std::string CabrilloLog(const StationInfo& station, std::int32_t claimedScore, std::string_view extraHeader,
+                        const std::vector<std::string>& qsoLines);
 
 }  // namespace kvaro

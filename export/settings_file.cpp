@@ -52,14 +52,19 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-// Windows opens a device for these names, whatever extension follows them.
+// Windows opens a device for these names, whatever extension follows them:
+// CON, PRN, AUX, NUL, and COM or LPT with a digit, 0 to 9 or a superscript
+// 1, 2 or 3 (in the host's code page 1252), in any letter case.
 bool IsDeviceName(std::string_view stem) {
   static constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
   for (std::string_view name : kPlain) {
     if (SameIgnoringCase(stem, name)) return true;
   }
-  return stem.size() == 4 && (SameIgnoringCase(stem.substr(0, 3), "COM") || SameIgnoringCase(stem.substr(0, 3), "LPT")) &&
-         stem[3] >= '1' && stem[3] <= '9';
+  if (stem.size() != 4 || !(SameIgnoringCase(stem.substr(0, 3), "COM") || SameIgnoringCase(stem.substr(0, 3), "LPT"))) {
+    return false;
+  }
+  const auto digit = static_cast<unsigned char>(stem[3]);
+  return (digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
 }
 
 }  // namespace
@@ -71,11 +76,15 @@ std::string CabrilloFileBaseName(std::string_view callsign) {
   name = first < last ? std::string(first, last) : std::string();
   std::replace_if(name.begin(), name.end(), IsForbiddenInFileName, '_');
   if (name.empty()) return "KVARO";
-  // The device part is what stands before the first dot.
-  const std::size_t stemEnd = std::min(name.find('.'), name.size());
+  // The device part is what stands before the first dot, without the blanks
+  // at its end: Windows opens "NUL .A" and "CON..x" as the devices.
+  std::size_t stemEnd = std::min(name.find('.'), name.size());
+  while (stemEnd > 0 && name[stemEnd - 1] == ' ') --stemEnd;
   if (IsDeviceName(std::string_view(name).substr(0, stemEnd))) {
     name.insert(name.begin() + static_cast<std::ptrdiff_t>(stemEnd), '_');
   }
+  // Windows drops dots and blanks at the end of a name; one "_" keeps them.
+  if (name.back() == '.' || name.back() == ' ') name += '_';
   return name;
 }
 

@@ -36,7 +36,8 @@ std::string ToSingleLine(std::string_view value);
 // The Cabrillo file's name without ".cbr", made from the callsign: slashes
 // and backslashes become "_", surrounding white space goes, every other
 // character that a Windows file name cannot hold becomes "_", an empty result
-// becomes "KVARO", and a device name (CON, NUL, COM1, ...) gets "_" behind it.
+// becomes "KVARO", a device name (CON, NUL, COM1, ... before the first dot
+// and any blanks) gets "_" behind it, and so does a name that ends in a dot.
 std::string CabrilloFileBaseName(std::string_view callsign);
 
 }  // namespace kvaro

@@ -2,10 +2,21 @@
 
 namespace kvaro {
 
-void BandList::AddIfNew(std::string_view label) {
-  if (known_.find(label) != known_.end()) return;
-  known_.emplace(label);
+bool BandList::AddIfNew(std::string_view label) {
+  if (known_.find(label) != known_.end()) return false;
   labels_.emplace_back(label);
+  try {
+    known_.emplace(label);
+  } catch (...) {
+    labels_.pop_back();
+    throw;
+  }
+  return true;
+}
+
+void BandList::RemoveLast() noexcept {
+  known_.erase(known_.find(std::string_view(labels_.back())));
+  labels_.pop_back();
 }
 
 void BandList::Clear() {

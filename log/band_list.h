@@ -13,8 +13,12 @@ namespace kvaro {
 
 class BandList {
  public:
-  // Appends the label unless an equal one is already listed.
-  void AddIfNew(std::string_view label);
+  // Appends the label unless an equal one is already listed; true when it
+  // did. Either both of its tables take the label or neither does.
+  bool AddIfNew(std::string_view label);
+  // Takes back the label that AddIfNew appended last, before anything else
+  // changed the list.
+  void RemoveLast() noexcept;
 
   void Clear();
 

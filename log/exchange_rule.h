@@ -5,6 +5,6 @@
 
 namespace kvaro {
 
-bool IsValidExchange(std::string_view exchange);
+bool IsValidExchange(std::string_view exchange) noexcept;
 
 }  // namespace kvaro

@@ -32,9 +32,13 @@ bool KeyCounts::Contains(const Key& key) const {
   return !slots_.empty() && slots_[Find(key, Hash(key))].base != nullptr;
 }
 
-bool KeyCounts::Add(const char* base, const Key& key) {
+void KeyCounts::Reserve() {
   // At most three quarters full, so that every probe ends soon.
   if ((used_ + 1) * 4 > slots_.size() * 3) Grow();
+}
+
+bool KeyCounts::Add(const char* base, const Key& key) {
+  Reserve();
   const std::uint32_t hash = Hash(key);
   Slot& slot = slots_[Find(key, hash)];
   if (slot.base) {
@@ -73,15 +77,17 @@ bool KeyCounts::Remove(const Key& key) {
 }
 
 void KeyCounts::Grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& s : old) {
+  // The new table is complete before it takes the old one's place, so that a
+  // failed allocation keeps every count.
+  std::vector<Slot> grown(slots_.empty() ? 64 : slots_.size() * 2, Slot{});
+  const std::size_t mask = grown.size() - 1;
+  for (const Slot& s : slots_) {
     if (!s.base) continue;
     std::size_t i = s.hash & mask;
-    while (slots_[i].base) i = (i + 1) & mask;
-    slots_[i] = s;
+    while (grown[i].base) i = (i + 1) & mask;
+    grown[i] = s;
   }
+  slots_.swap(grown);
 }
 
 void KeyCounts::Clear() {

@@ -19,8 +19,11 @@ class KeyCounts {
     std::string_view text[3];
   };
 
+  // Makes room for one more key, so that the next Add cannot fail. A failure
+  // here changes nothing.
+  void Reserve();
   // Adds 1 to the count of `key` (whose texts lie in the block at `base`);
-  // true when the key is new.
+  // true when the key is new. After Reserve it does not allocate.
   bool Add(const char* base, const Key& key);
   // Takes 1 from the count of `key`; true when it went.
   bool Remove(const Key& key);

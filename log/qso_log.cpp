@@ -22,26 +22,38 @@ bool QsoLog::Count(KeyCounts& counts, const QsoRecord& r, const KeyCounts::Key& 
 }
 
 void QsoLog::CountRecord(const QsoRecord& r, int change) {
+  // Counting down never allocates. Counting up, with room reserved in the
+  // KeyCounts tables, can fail only in the first step, which then changes
+  // nothing.
+  if (!r.call().empty()) {  // the summary counts only contacts with a callsign
+    BandDistinct& d = distinct_[r.bandId()];
+    const std::uint64_t bandPrefix = std::uint64_t{r.bandId()} << 32 | r.prefixId();
+    if (Count(bandPrefixes_, bandPrefix, change)) d.prefixes = change > 0 ? d.prefixes + 1 : d.prefixes - 1;
+    // No mode in this key: an empty text at the start of the record's block.
+    if (IsGreekPrefix(r.prefix()) && Count(bandGreekCalls_, r, {r.band(), r.call().substr(0, 0), r.call()}, change)) {
+      d.greekCalls = change > 0 ? d.greekCalls + 1 : d.greekCalls - 1;
+    }
+  }
   // The keys borrow the stored copies, which stay until Clear.
   Count(calls_, r, {r.band(), r.mode(), r.call()}, change);
   Count(prefixes_, r, {r.band(), r.mode(), r.prefix()}, change);
-  if (r.call().empty()) return;  // the summary counts only contacts with a callsign
-  BandDistinct& d = distinct_[r.bandId()];
-  const std::uint64_t bandPrefix = std::uint64_t{r.bandId()} << 32 | r.prefixId();
-  if (Count(bandPrefixes_, bandPrefix, change)) d.prefixes = change > 0 ? d.prefixes + 1 : d.prefixes - 1;
-  // No mode in this key: an empty text at the start of the record's block.
-  if (IsGreekPrefix(r.prefix()) && Count(bandGreekCalls_, r, {r.band(), r.call().substr(0, 0), r.call()}, change)) {
-    d.greekCalls = change > 0 ? d.greekCalls + 1 : d.greekCalls - 1;
-  }
 }
 
 void QsoLog::Append(const ContactTexts& t, std::uint32_t freqKhz, const COleDateTime& time) {
   const std::string_view fields[QsoRecord::kTexts] = {t.call,    t.prefix,        t.region,
                                                       t.band,    t.mode,          t.rstReceived,
                                                       t.rstSent, t.exchgReceived, t.exchgSent};
-  std::size_t total = 0;
-  for (std::string_view f : fields) total += f.size();
-  if (total > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("contact texts too long");
+  // The record keeps 32-bit offsets; the sum is checked as it grows, so that
+  // it cannot wrap where a size is 32 bits wide.
+  std::uint32_t total = 0;
+  for (std::string_view f : fields) {
+    if (f.size() > std::numeric_limits<std::uint32_t>::max() - total) throw std::length_error("contact texts too long");
+    total += static_cast<std::uint32_t>(f.size());
+  }
+
+  // What may fail comes first and changes nothing that a check or a summary
+  // reads: texts that no record refers to yet, numbers for texts, room in the
+  // tables. The record is then stored and counted, or neither.
 
   QsoRecord record;
   // A record without any text still needs a place for its (empty) texts.
@@ -65,8 +77,16 @@ void QsoLog::Append(const ContactTexts& t, std::uint32_t freqKhz, const COleDate
                      : mode == "RTTY" ? QsoRecord::Rtty
                                       : QsoRecord::OtherMode;
   if (distinct_.size() < bandIds_.size()) distinct_.resize(bandIds_.size());
-  CountRecord(record, +1);
+  calls_.Reserve();
+  prefixes_.Reserve();
+  bandGreekCalls_.Reserve();
   records_.push_back(record);
+  try {
+    CountRecord(record, +1);
+  } catch (...) {
+    records_.pop_back();
+    throw;
+  }
 }
 
 bool QsoLog::RemoveFirst(std::string_view call, std::string_view mode, std::string_view band) {

@@ -15,10 +15,18 @@ class TextIds {
  public:
   // The number of `text`, given the next free one when it is new. `text`
   // must outlive the table.
+  // Either both tables take a new text or, when one throws, neither does.
   std::uint32_t Id(std::string_view text) {
-    const auto [it, added] = ids_.try_emplace(text, static_cast<std::uint32_t>(texts_.size()));
-    if (added) texts_.push_back(text);
-    return it->second;
+    if (const auto it = ids_.find(text); it != ids_.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(texts_.size());
+    texts_.push_back(text);
+    try {
+      ids_.emplace(text, id);
+    } catch (...) {
+      texts_.pop_back();
+      throw;
+    }
+    return id;
   }
   std::optional<std::uint32_t> Find(std::string_view text) const {
     const auto it = ids_.find(text);

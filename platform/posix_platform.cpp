@@ -1,13 +1,13 @@
 #include "platform/posix_platform.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <optional>
 
+#include "platform/file_writing.h"
 #include "platform/profile_text.h"
 #include "plugin/ole_date_time.h"
 
@@ -21,26 +21,18 @@ std::string ToPosixPath(std::string path) {
   return path;
 }
 
-// The whole file, or nothing when it cannot be read.
-std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in{path, std::ios::binary};
-  if (!in) return std::nullopt;
-  std::string content(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
-  if (in.bad()) return std::nullopt;
-  return content;
-}
+int Descriptor(FileId file) { return static_cast<int>(file.value); }
 
-// Writes the file's data through to the disk.
-bool SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
+// Windows keeps a file that has its read-only attribute; here that is a file
+// that nobody may write, which even root must not replace.
+bool IsWriteProtected(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 }  // namespace
 
-void PosixPlatform::ShowMessage(const std::string& text, const char* caption, unsigned, BoxOwner) {
+void PosixPlatform::ShowMessage(const std::string& text, const char* caption, MessageIcon, BoxOwner) {
   if (messageSink) return messageSink(text, caption);
   std::fprintf(stderr, "%s%s%s\n", caption ? caption : "", caption ? ": " : "", text.c_str());
 }
@@ -50,8 +42,9 @@ void PosixPlatform::StartProgram(const std::string&) {}
 std::string PosixPlatform::ReadProfileString(const std::string& section, const std::string& key,
                                              const std::string& fallback, const std::string& file) {
   std::string value = fallback;
-  if (const std::optional<std::string> content = ReadFile(ToPosixPath(file))) {
-    if (std::optional<std::string> found = GetProfileValue(*content, section, key)) value = std::move(*found);
+  FileRead content = ReadWholeFile(file);
+  if (content.status == FileRead::Read) {
+    if (std::optional<std::string> found = GetProfileValue(content.bytes, section, key)) value = std::move(*found);
   }
   if (value.size() > kProfileValueMax) value.resize(kProfileValueMax);
   return value;
@@ -59,37 +52,78 @@ std::string PosixPlatform::ReadProfileString(const std::string& section, const s
 
 bool PosixPlatform::WriteProfileString(const std::string& section, const std::string& key,
                                        const std::string& value, const std::string& file) {
-  const std::string path = ToPosixPath(file);
-  std::string content;
-  if (std::ifstream in{path, std::ios::binary}) {
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-  }
-  // Write beside the file and rename, so that a failed write leaves the
-  // old file as it was.
-  const std::string temp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out{temp, std::ios::binary | std::ios::trunc};
-    if (!out) return false;
-    out << SetProfileValue(content, section, key, value);
-    out.flush();
-    if (!out) {
-      out.close();
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  // A file that is there but cannot be read is never replaced by one that
+  // holds only the new key.
+  const FileRead old = ReadWholeFile(file);
+  if (old.status == FileRead::Failed) return false;
+  return ReplaceWholeFile(*this, file, SetProfileValue(old.bytes, section, key, value));
 }
 
 int PosixPlatform::RunModalDialog(int, DialogHandler& handler) { return RunScriptedDialog(handler, dialogSteps); }
 
-bool PosixPlatform::ReplaceFile(const std::string& source, const std::string& target) {
-  return SyncFile(source) && std::rename(source.c_str(), target.c_str()) == 0;
+FileRead PosixPlatform::ReadWholeFile(const std::string& name) {
+  FileRead out;
+  const int fd = ::open(ToPosixPath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    out.status = errno == ENOENT ? FileRead::Missing : FileRead::Failed;
+    return out;
+  }
+  out.status = FileRead::Read;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      out.bytes.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      out.status = FileRead::Failed;
+      break;
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+NewFile PosixPlatform::CreateNewFile(const std::string& name) {
+  NewFile out;
+  const int fd = ::open(ToPosixPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    out.status = errno == EEXIST ? NewFile::Exists : NewFile::Failed;
+    return out;
+  }
+  out.status = NewFile::Created;
+  out.file.value = fd;
+  return out;
+}
+
+bool PosixPlatform::WriteToFile(FileId file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(Descriptor(file), bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+bool PosixPlatform::FlushToDisk(FileId file) { return ::fsync(Descriptor(file)) == 0; }
+
+bool PosixPlatform::CloseFile(FileId file) { return ::close(Descriptor(file)) == 0; }
+
+bool PosixPlatform::RemoveFile(const std::string& name) { return ::unlink(ToPosixPath(name).c_str()) == 0; }
+
+bool PosixPlatform::PutInPlace(const std::string& source, const std::string& target) {
+  const std::string to = ToPosixPath(target);
+  if (IsWriteProtected(to)) return false;
+  return std::rename(ToPosixPath(source).c_str(), to.c_str()) == 0;
+}
+
+bool PosixPlatform::CreateIfMissing(const std::string& name) {
+  const int fd = ::open(ToPosixPath(name).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 std::string PosixPlatform::FormatLocaleDateTime(double oleDate) { return FormatOleDateDayFirst(oleDate); }

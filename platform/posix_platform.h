@@ -1,6 +1,7 @@
 // The POSIX side of the platform: no windows and no companion program; the
-// profile file is a plain text file, and the entrant dialog is answered by
-// planned steps, or accepted as shown. Tests derive from it.
+// profile file is a plain text file, written through the same file calls as
+// every other file, and the entrant dialog is answered by planned steps, or
+// accepted as shown. Tests derive from it.
 #pragma once
 
 #include <functional>
@@ -16,14 +17,21 @@ class PosixPlatform : public Platform {
  public:
   // There is no one to press OK: the text goes to `messageSink`, or to the
   // error stream.
-  void ShowMessage(const std::string& text, const char* caption, unsigned style, BoxOwner owner) override;
+  void ShowMessage(const std::string& text, const char* caption, MessageIcon icon, BoxOwner owner) override;
   void StartProgram(const std::string& commandLine) override;
   std::string ReadProfileString(const std::string& section, const std::string& key,
                                 const std::string& fallback, const std::string& file) override;
   bool WriteProfileString(const std::string& section, const std::string& key,
                           const std::string& value, const std::string& file) override;
   int RunModalDialog(int templateId, DialogHandler& handler) override;
-  bool ReplaceFile(const std::string& source, const std::string& target) override;
+  FileRead ReadWholeFile(const std::string& name) override;
+  NewFile CreateNewFile(const std::string& name) override;
+  bool WriteToFile(FileId file, std::string_view bytes) override;
+  bool FlushToDisk(FileId file) override;
+  bool CloseFile(FileId file) override;
+  bool RemoveFile(const std::string& name) override;
+  bool PutInPlace(const std::string& source, const std::string& target) override;
+  bool CreateIfMissing(const std::string& name) override;
   std::string FormatLocaleDateTime(double oleDate) override;
 
   // The operator's part in every entrant dialog; none: accept it as shown.

@@ -1,10 +1,11 @@
 // The Windows side of the platform: the real message box, WinExec, the
 // profile functions, the modal dialog from this library's resources, the
-// file replacement and the OLE date text of the user's default locale.
+// file calls and the OLE date text of the user's default locale.
 #include <windows.h>
 #include <oleauto.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,24 @@ std::string ToAnsi(const wchar_t* wide, int length) {
   std::string out(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_ACP, 0, wide, length, out.data(), size, nullptr, nullptr);
   return out;
+}
+
+// A BSTR that is freed however the code leaves.
+struct BstrFree {
+  void operator()(wchar_t* text) const { SysFreeString(text); }
+};
+using OwnedBstr = std::unique_ptr<wchar_t, BstrFree>;
+
+HANDLE Handle(FileId file) { return reinterpret_cast<HANDLE>(file.value); }
+
+// Windows refuses to write into or replace a file with the read-only
+// attribute; asking first gives the same answer where the file system would
+// not refuse (Wine run as root).
+bool IsReadOnly(const std::string& name) {
+  const DWORD attributes = GetFileAttributesA(name.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
+  SetLastError(ERROR_ACCESS_DENIED);
+  return true;
 }
 
 // The module this code is linked into: the dialog templates are its resources.
@@ -102,9 +121,10 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 class WindowsPlatform final : public Platform {
  public:
-  void ShowMessage(const std::string& text, const char* caption, unsigned style,
+  void ShowMessage(const std::string& text, const char* caption, MessageIcon icon,
                    BoxOwner owner) override {
     HWND ownerWindow = owner == BoxOwner::ActiveWindow ? GetActiveWindow() : nullptr;
+    const UINT style = MB_OK | (icon == MessageIcon::Information ? MB_ICONINFORMATION : 0);
     MessageBoxA(ownerWindow, text.c_str(), caption, style);
   }
 
@@ -123,6 +143,7 @@ class WindowsPlatform final : public Platform {
 
   bool WriteProfileString(const std::string& section, const std::string& key,
                           const std::string& value, const std::string& file) override {
+    if (IsReadOnly(file)) return false;
     return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
   }
 
@@ -136,23 +157,78 @@ class WindowsPlatform final : public Platform {
     return result == kDialogOk ? kDialogOk : result == -1 ? kDialogFailed : kDialogCancel;
   }
 
-  bool ReplaceFile(const std::string& source, const std::string& target) override {
-    // The new file's data reach the disk before its name takes the old one's.
-    HANDLE file = CreateFileA(source.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  FileRead ReadWholeFile(const std::string& name) override {
+    FileRead out;
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      out.status = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing
+                                                                                    : FileRead::Failed;
+      return out;
+    }
+    out.status = FileRead::Read;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        out.status = FileRead::Failed;
+        break;
+      }
+      if (got == 0) break;
+      out.bytes.append(buffer.data(), got);
+    }
+    CloseHandle(file);
+    return out;
+  }
+
+  NewFile CreateNewFile(const std::string& name) override {
+    NewFile out;
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      out.status = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::Exists : NewFile::Failed;
+      return out;
+    }
+    out.status = NewFile::Created;
+    out.file.value = reinterpret_cast<std::intptr_t>(file);
+    return out;
+  }
+
+  bool WriteToFile(FileId file, std::string_view bytes) override {
+    while (!bytes.empty()) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+      DWORD put = 0;
+      if (!::WriteFile(Handle(file), bytes.data(), chunk, &put, nullptr) || put == 0) return false;
+      bytes.remove_prefix(put);
+    }
+    return true;
+  }
+
+  bool FlushToDisk(FileId file) override { return FlushFileBuffers(Handle(file)) != 0; }
+
+  bool CloseFile(FileId file) override { return CloseHandle(Handle(file)) != 0; }
+
+  bool RemoveFile(const std::string& name) override { return DeleteFileA(name.c_str()) != 0; }
+
+  bool PutInPlace(const std::string& source, const std::string& target) override {
+    if (IsReadOnly(target)) return false;
+    return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  bool CreateIfMissing(const std::string& name) override {
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool flushed = FlushFileBuffers(file) != 0;
     CloseHandle(file);
-    return flushed && MoveFileExA(source.c_str(), target.c_str(),
-                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return true;
   }
 
   std::string FormatLocaleDateTime(double oleDate) override {
     BSTR text = nullptr;
     if (FAILED(VarBstrFromDate(oleDate, LOCALE_USER_DEFAULT, 0, &text)) || text == nullptr) return {};
-    std::string out = ToAnsi(text, static_cast<int>(SysStringLen(text)));
-    SysFreeString(text);
-    return out;
+    const OwnedBstr owned(text);
+    return ToAnsi(owned.get(), static_cast<int>(SysStringLen(owned.get())));
   }
 };
 

@@ -2,6 +2,7 @@
 // of the module-wide Plugin; no C++ exception ever crosses into the host.
 #include "plugin/exports.h"
 
+#include <new>
 #include <type_traits>
 
 #include "log/exchange_rule.h"
@@ -10,13 +11,41 @@
 
 namespace {
 
-kvaro::Plugin g_plugin{kvaro::NativePlatform()};
+// The module-wide objects, created when the library is loaded and destroyed
+// when it is unloaded. Creating them may throw (a container allocates), and
+// nothing may be thrown out of the loading: should it fail, the exports
+// answer as the fallbacks below say.
+class LoadedPlugin {
+ public:
+  LoadedPlugin() noexcept {
+    try {
+      plugin_ = new (storage_) kvaro::Plugin(kvaro::NativePlatform());
+    } catch (...) {
+      plugin_ = nullptr;
+    }
+  }
+  ~LoadedPlugin() {
+    if (plugin_) plugin_->~Plugin();
+  }
+  LoadedPlugin(const LoadedPlugin&) = delete;
+  LoadedPlugin& operator=(const LoadedPlugin&) = delete;
+  kvaro::Plugin* get() const { return plugin_; }
 
-// Runs `body`; if it throws, the host gets `fallback` instead.
+ private:
+  alignas(kvaro::Plugin) unsigned char storage_[sizeof(kvaro::Plugin)];
+  kvaro::Plugin* plugin_ = nullptr;
+};
+
+LoadedPlugin g_loaded;
+
+// Runs `body` on the plug-in; if it throws, or the plug-in could not be
+// created, the host gets `fallback` instead.
 template <typename T, typename Body>
 T Guarded(T fallback, Body body) noexcept {
+  kvaro::Plugin* plugin = g_loaded.get();
+  if (!plugin) return fallback;
   try {
-    return body();
+    return body(*plugin);
   } catch (...) {
     return fallback;
   }
@@ -41,8 +70,8 @@ KVARO_API const char* KVARO_CDECL GetSetName(int setNumber) {
 }
 
 KVARO_API void KVARO_CDECL SetupSet0(void) {
-  Guarded(0, [] {
-    g_plugin.Setup();
+  Guarded(0, [](kvaro::Plugin& plugin) {
+    plugin.Setup();
     return 0;
   });
 }
@@ -53,8 +82,8 @@ KVARO_API int KVARO_CDECL ResetStats0(const char*, int exportFlag, const char* o
                                       const char*, const char*, const char*, const char*,
                                       const char* ownPrefix, int, int, int, double, double,
                                       const char*, const char* ownRegion, const char*) {
-  return Guarded(1, [&] {
-    return g_plugin.ResetStats({exportFlag, ownCall, start, end, ownPrefix, ownRegion});
+  return Guarded(1, [&](kvaro::Plugin& plugin) {
+    return plugin.ResetStats({exportFlag, ownCall, start, end, ownPrefix, ownRegion});
   });
 }
 
@@ -68,8 +97,8 @@ KVARO_API int KVARO_CDECL AddData0(const char*, const char* call, COleDateTime* 
                                    int, int, int, double, double, const char*,
                                    const char* region, const char*, const char* band,
                                    const char*) {
-  return Guarded(1, [&] {
-    return g_plugin.AddData(Contact(call, time, freqHz, mode, rstSent, rstReceived, exchgSent,
+  return Guarded(1, [&](kvaro::Plugin& plugin) {
+    return plugin.AddData(Contact(call, time, freqHz, mode, rstSent, rstReceived, exchgSent,
                                     exchgReceived, prefix, region, band));
   });
 }
@@ -84,8 +113,8 @@ KVARO_API int KVARO_CDECL RemoveData0(const char*, const char* call, COleDateTim
                                       const char*, const char*, const char*, const char* band,
                                       const char*) {
   // Only the callsign, mode, band and the two exchanges matter for a removal.
-  return Guarded(1, [&] {
-    return g_plugin.RemoveData(Contact(call, nullptr, 0, mode, nullptr, nullptr, exchgSent,
+  return Guarded(1, [&](kvaro::Plugin& plugin) {
+    return plugin.RemoveData(Contact(call, nullptr, 0, mode, nullptr, nullptr, exchgSent,
                                        exchgReceived, nullptr, nullptr, band));
   });
 }
@@ -97,18 +126,18 @@ KVARO_API int KVARO_CDECL CheckCall0(const char* call, unsigned int, unsigned in
                                      double, double, const char*, const char*, const char*,
                                      const char*, const char*, const char* band, const char*,
                                      char*, char*) {
-  return Guarded(2, [&] { return static_cast<int>(g_plugin.CheckCall(call, mode, prefix, band)); });
+  return Guarded(2, [&](kvaro::Plugin& plugin) { return static_cast<int>(plugin.CheckCall(call, mode, prefix, band)); });
 }
 
 KVARO_API int KVARO_CDECL GetExchgCount0(const char*, const char*, const char*) { return 1; }
 
 KVARO_API int KVARO_CDECL IsValidExchg0(const char* exchange, const char*, const char*,
                                         const char*, int, int, int) {
-  return Guarded(0, [&] { return kvaro::IsValidExchange(exchange ? exchange : "") ? 1 : 0; });
+  return kvaro::IsValidExchange(exchange ? exchange : "") ? 1 : 0;  // reads the text only: cannot throw
 }
 
 KVARO_API const char* KVARO_CDECL GetResult0(int* result) {
-  return Guarded<const char*>("", [&] { return g_plugin.GetResult(result); });
+  return Guarded<const char*>("", [&](kvaro::Plugin& plugin) { return plugin.GetResult(result); });
 }
 
 }  // extern "C"

@@ -3,9 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
-#include "platform/platform.h"
 
 namespace kvaro {
 namespace {
@@ -39,48 +37,74 @@ CalendarSecond SplitRounded(double v) {
   return {day, second};
 }
 
-std::tm ToTm(const CalendarSecond& cs) {
+// The calendar fields of one second.
+struct Fields {
+  int year, month, day, hour, minute, second, weekday, yearDay;
+};
+
+Fields ToFields(const CalendarSecond& cs) {
   const year_month_day ymd{cs.day};
-  const std::chrono::weekday wd{cs.day};
   const sys_days yearStart = sys_days{ymd.year() / 1 / 1};
-  std::tm tm{};
-  tm.tm_year = static_cast<int>(ymd.year()) - 1900;
-  tm.tm_mon = static_cast<int>(static_cast<unsigned>(ymd.month())) - 1;
-  tm.tm_mday = static_cast<int>(static_cast<unsigned>(ymd.day()));
-  tm.tm_hour = static_cast<int>(cs.secondOfDay / 3600);
-  tm.tm_min = static_cast<int>(cs.secondOfDay / 60 % 60);
-  tm.tm_sec = static_cast<int>(cs.secondOfDay % 60);
-  tm.tm_wday = static_cast<int>(wd.c_encoding());
-  tm.tm_yday = static_cast<int>((cs.day - yearStart).count());
-  tm.tm_isdst = 0;
-  return tm;
+  return {static_cast<int>(ymd.year()),
+          static_cast<int>(static_cast<unsigned>(ymd.month())),
+          static_cast<int>(static_cast<unsigned>(ymd.day())),
+          static_cast<int>(cs.secondOfDay / 3600),
+          static_cast<int>(cs.secondOfDay / 60 % 60),
+          static_cast<int>(cs.secondOfDay % 60),
+          static_cast<int>(std::chrono::weekday{cs.day}.c_encoding()),
+          static_cast<int>((cs.day - yearStart).count()) + 1};
+}
+
+constexpr const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+// `value` in decimal, filled with zeros to `digits`.
+void AppendNumber(std::string& out, int value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", digits, value);
+  out += text;
+}
+
+// The conversions of strftime in the "C" locale that a date text needs, made
+// here so that every build writes the same text: C libraries differ, glibc's
+// %Y writes the year 500 as "500" where a date needs "0500". Any other
+// character, and a conversion not listed, is copied as it stands.
+std::string FormatOleFields(const Fields& f, const char* format) {
+  std::string out;
+  for (const char* p = format; *p; ++p) {
+    if (*p != '%' || p[1] == '\0') {
+      out += *p;
+      continue;
+    }
+    switch (*++p) {
+      case 'Y': AppendNumber(out, f.year, 4); break;
+      case 'y': AppendNumber(out, f.year % 100, 2); break;
+      case 'm': AppendNumber(out, f.month, 2); break;
+      case 'd': AppendNumber(out, f.day, 2); break;
+      case 'j': AppendNumber(out, f.yearDay, 3); break;
+      case 'H': AppendNumber(out, f.hour, 2); break;
+      case 'I': AppendNumber(out, (f.hour + 11) % 12 + 1, 2); break;
+      case 'M': AppendNumber(out, f.minute, 2); break;
+      case 'S': AppendNumber(out, f.second, 2); break;
+      case 'p': out += f.hour < 12 ? "AM" : "PM"; break;
+      case 'w': AppendNumber(out, f.weekday, 1); break;
+      case 'A': out += kWeekdays[f.weekday]; break;
+      case 'a': out.append(kWeekdays[f.weekday], 3); break;
+      case 'B': out += kMonths[f.month - 1]; break;
+      case 'b': out.append(kMonths[f.month - 1], 3); break;
+      case '%': out += '%'; break;
+      default: out.append(p - 1, 2); break;
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string FormatOleDate(const COleDateTime& date, const char* strftimeFormat) {
-  if (date.status != COleDateTime::valid || !InRange(date.value) || strftimeFormat == nullptr ||
-      *strftimeFormat == '\0') {
-    return {};
-  }
-  const std::tm tm = ToTm(SplitRounded(date.value));
-  // strftime reports 0 both for "too small" and for an empty result; grow the
-  // buffer a few times and give up on formats that expand without bound.
-  std::string out(64, '\0');
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::size_t n = std::strftime(out.data(), out.size(), strftimeFormat, &tm);
-    if (n > 0) {
-      out.resize(n);
-      return out;
-    }
-    out.resize(out.size() * 4);
-  }
-  return {};
-}
-
-std::string FormatOleDateLocale(const COleDateTime& date, Platform& platform) {
-  if (date.status != COleDateTime::valid) return {};
-  return platform.FormatLocaleDateTime(date.value);
+  if (date.status != COleDateTime::valid || !InRange(date.value) || strftimeFormat == nullptr) return {};
+  return FormatOleFields(ToFields(SplitRounded(date.value)), strftimeFormat);
 }
 
 std::string FormatOleDateDayFirst(double oleDate) {
@@ -88,18 +112,12 @@ std::string FormatOleDateDayFirst(double oleDate) {
   const bool dateOmitted = std::trunc(oleDate) == 0.0;
   // A value of exactly 0 would omit both; it is shown as the time of day.
   const bool timeOmitted = oleDate - std::trunc(oleDate) == 0.0 && !dateOmitted;
-  const std::tm tm = ToTm(SplitRounded(oleDate));
-  char buffer[32];
+  const Fields f = ToFields(SplitRounded(oleDate));
   std::string out;
-  if (!dateOmitted) {
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d", tm.tm_mday, tm.tm_mon + 1,
-                  tm.tm_year + 1900);
-    out += buffer;
-  }
+  if (!dateOmitted) out = FormatOleFields(f, "%d.%m.%Y");
   if (!timeOmitted) {
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     if (!out.empty()) out += ' ';
-    out += buffer;
+    out += FormatOleFields(f, "%H:%M:%S");
   }
   return out;
 }

@@ -23,20 +23,16 @@ static_assert(offsetof(COleDateTime, status) == 8);
 
 namespace kvaro {
 
-class Platform;
-
 // First and last OLE dates that have a calendar text (1 January 100 and
 // 31 December 9999).
 inline constexpr double kOleDateMin = -657434.0;
 inline constexpr double kOleDateMax = 2958465.0;
 
-// The record in strftime notation, with the calendar fields of the nearest
-// whole second. Empty for a record that is not valid or lies outside the range.
+// The record in strftime notation ("C" locale; %Y %y %m %d %j %H %I %M %S %p
+// %w %A %a %B %b %%), with the calendar fields of the nearest whole second;
+// %Y always has four digits. Empty for a record that is not valid or lies
+// outside the range.
 std::string FormatOleDate(const COleDateTime& date, const char* strftimeFormat);
-
-// The record as the user's default locale writes it. Empty for a record that
-// is not valid.
-std::string FormatOleDateLocale(const COleDateTime& date, Platform& platform);
 
 // The locale text of the POSIX build: DD.MM.YYYY HH:MM:SS, without the time
 // when the fraction is exactly 0 and without the date when the day number is 0.

@@ -21,15 +21,16 @@ void CopyLeading(char (&target)[N], const std::string& text) {
   target[n] = '\0';
 }
 
+// The date record as the user's default locale writes it; empty for a record
+// that is not valid, without asking the platform.
 std::string LocaleText(const COleDateTime* date, Platform& platform) {
-  return date ? FormatOleDateLocale(*date, platform) : std::string{};
+  if (!date || date->status != COleDateTime::valid) return {};
+  return platform.FormatLocaleDateTime(date->value);
 }
-
-constexpr unsigned kInformationBox = 0x40;  // MB_ICONINFORMATION with an OK button
 
 }  // namespace
 
-void Plugin::Setup() { platform_.ShowMessage(kSetupMessage, nullptr, 0 /* MB_OK */, BoxOwner::None); }
+void Plugin::Setup() { platform_.ShowMessage(kSetupMessage, nullptr, MessageIcon::None, BoxOwner::None); }
 
 int Plugin::ResetStats(const RunStart& run) {
   if (!stats_.companionStarted) {
@@ -52,11 +53,17 @@ int Plugin::ResetStats(const RunStart& run) {
 }
 
 int Plugin::AddData(const ContactArgs& c) {
-  bandList_.AddIfNew(Text(c.band));
   const ContactTexts texts{Text(c.call),     Text(c.prefix),      Text(c.region),
                            Text(c.band),     Text(c.mode),        Text(c.rstReceived),
                            Text(c.rstSent),  Text(c.exchgReceived), Text(c.exchgSent)};
-  qsoLog_.Append(texts, c.freqHz / 1000, c.time ? *c.time : COleDateTime{});
+  // Either both lists take the contact or, when one of them throws, neither.
+  const bool newBand = bandList_.AddIfNew(texts.band);
+  try {
+    qsoLog_.Append(texts, c.freqHz / 1000, c.time ? *c.time : COleDateTime{});
+  } catch (...) {
+    if (newBand) bandList_.RemoveLast();
+    throw;
+  }
   return 1;
 }
 
@@ -82,7 +89,7 @@ const char* Plugin::GetResult(std::int32_t* result) {
                                kSettingsFile);
   if (exportConfirmed_) {
     const std::string confirmation = exportContext_.ExportLog(qsoLog_, claimedScore_, platform_);
-    platform_.ShowMessage(confirmation, "Output", kInformationBox, BoxOwner::ActiveWindow);
+    platform_.ShowMessage(confirmation, "Output", MessageIcon::Information, BoxOwner::ActiveWindow);
     if (result) *result = -1;
   }
   return summaryReport_.c_str();

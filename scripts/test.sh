@@ -26,6 +26,22 @@ fi
 stage build bash "$root/scripts/build.sh" -DKVARO_WERROR=ON
 ctest_log=$build/ctest.log
 stage tests bash -c 'ctest --test-dir "$1" --output-on-failure -j "$(nproc)" | tee "$2"' - "$build" "$ctest_log"
+# The golden files of tests/golden, rewritten from the native build: a
+# rewrite that would change one fails, and the files are put back as they were.
+golden_unchanged() {
+  local kept status=0
+  kept=$(mktemp -d)
+  cp -a "$root/tests/golden/." "$kept/"
+  KVARO_UPDATE_GOLDEN=1 "$build/tests/kvaro_tests" --gtest_filter='Golden*' >/dev/null || status=1
+  if ! diff -r "$kept" "$root/tests/golden"; then
+    echo "a rewrite of the golden files would change them (above); they stay as they were"
+    status=1
+  fi
+  cp -a "$kept/." "$root/tests/golden/"
+  rm -rf "$kept"
+  return $status
+}
+stage golden golden_unchanged
 sanitize=$build/sanitize
 stage sanitize-build bash -c 'cmake -S "$1" --preset sanitize -B "$2" -DKVARO_WERROR=ON \
     -DKVARO_FUZZ_SECONDS="${KVARO_FUZZ_SECONDS:-60}" >/dev/null && cmake --build "$2" -j "$(nproc)"' - "$root" "$sanitize"

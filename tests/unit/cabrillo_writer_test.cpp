@@ -125,16 +125,37 @@ TEST_F(CabrilloFileTest, ReplacesAnOlderFileWhole) {
 
 TEST_F(CabrilloFileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
   WriteFile("SV1ABC_P.cbr", "the old log\r\n");
-  // The new file cannot be created...
-  fs::create_directory("SV1ABC_P.cbr.tmp");
+  WriteFile("cabrillo.ini", "");
+  // The calls: read cabrillo.ini, create the new file, write, flush, close,
+  // put it in place. The new file cannot be created...
+  platform.FailCall(2, true);
   EXPECT_EQ(TwoContacts().WriteCabrilloFile(1, platform), "File not produced: SV1ABC_P.cbr");
   EXPECT_EQ(ReadFile("SV1ABC_P.cbr"), "the old log\r\n");
-  fs::remove("SV1ABC_P.cbr.tmp");
-  // ...or cannot take the old one's place.
-  platform.failReplace = true;
+  // ...or cannot take the old one's place, and goes again.
+  platform.FailCall(6);
   EXPECT_EQ(TwoContacts().WriteCabrilloFile(1, platform), "File not produced: SV1ABC_P.cbr");
   EXPECT_EQ(ReadFile("SV1ABC_P.cbr"), "the old log\r\n");
-  EXPECT_FALSE(fs::exists("SV1ABC_P.cbr.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(CabrilloFileTest, AWriteProtectedLogIsNeverReplaced) {
+  WriteFile("SV1ABC_P.cbr", "the old log\r\n");
+  fs::permissions("SV1ABC_P.cbr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(TwoContacts().WriteCabrilloFile(1, platform), "File not produced: SV1ABC_P.cbr");
+  EXPECT_EQ(ReadFile("SV1ABC_P.cbr"), "the old log\r\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // and cabrillo.ini
+}
+
+TEST_F(CabrilloFileTest, FilesOfTheOperatorBesideTheLogStayAsTheyAre) {
+  WriteFile("SV1ABC_P.cbr.tmp", "mine");
+  WriteFile("SV1ABC_P.cbr.1.tmp", "mine too");
+  fs::create_directory("SV1ABC_P.cbr.2.tmp");
+  EXPECT_EQ(TwoContacts().WriteCabrilloFile(1, platform), "File produced: SV1ABC_P.cbr");
+  EXPECT_EQ(ReadFile("SV1ABC_P.cbr"), Header("1") + kQsos + "END-OF-LOG:\r\n");
+  EXPECT_EQ(ReadFile("SV1ABC_P.cbr.tmp"), "mine");
+  EXPECT_EQ(ReadFile("SV1ABC_P.cbr.1.tmp"), "mine too");
+  EXPECT_TRUE(fs::is_directory("SV1ABC_P.cbr.2.tmp"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 5);
 }
 
 TEST_F(CabrilloFileTest, ExtraHeaderThatCannotBeReadIsSkipped) {

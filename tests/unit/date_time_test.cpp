@@ -3,7 +3,6 @@
 #include <string>
 
 #include "plugin/ole_date_time.h"
-#include "tests/unit/fake_platform.h"
 
 namespace kvaro::test {
 namespace {
@@ -22,6 +21,8 @@ TEST(DateTime, CabrilloFormTable) {
       {0.0, COleDateTime::valid, "1899-12-30 0000"},
       {-1.25, COleDateTime::valid, "1899-12-29 0600"},  // before the epoch the fraction is still the time
       {kOleDateMax, COleDateTime::valid, "9999-12-31 0000"},
+      {kOleDateMin, COleDateTime::valid, "0100-01-01 0000"},  // years below 1000 keep four digits
+      {-511172.25, COleDateTime::valid, "0500-06-15 0600"},
       {kOleDateMin - 0.5, COleDateTime::valid, ""},
       {kOleDateMax + 0.5, COleDateTime::valid, ""},
       {k15June2013, COleDateTime::invalid, ""},
@@ -40,6 +41,7 @@ TEST(DateTime, FirstDayOfTheRangeHasAText) {
 TEST(DateTime, StrftimeFormHandlesLongAndEmptyFormats) {
   const COleDateTime date{k15June2013 + 0.5, COleDateTime::valid};
   EXPECT_EQ(FormatOleDate(date, "%A %d %B %Y, %H:%M:%S"), "Saturday 15 June 2013, 12:00:00");
+  EXPECT_EQ(FormatOleDate(date, "%a %b %y %j %I%p %w %% %Q %"), "Sat Jun 13 166 12PM 6 % %Q %");
   EXPECT_EQ(FormatOleDate(date, ""), "");
   EXPECT_EQ(FormatOleDate(date, std::string(500, 'x').c_str()), std::string(500, 'x'));
 }
@@ -57,15 +59,6 @@ TEST(DateTime, DayFirstLocaleFormTable) {
       {kOleDateMax + 1, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatOleDateDayFirst(c.value), c.expected) << c.value;
-}
-
-TEST(DateTime, LocaleFormAsksThePlatformOnlyForValidRecords) {
-  FakePlatform platform;
-  EXPECT_EQ(FormatOleDateLocale({k15June2013, COleDateTime::null}, platform), "");
-  EXPECT_EQ(FormatOleDateLocale({k15June2013, COleDateTime::invalid}, platform), "");
-  EXPECT_EQ(platform.localeCalls, 0);
-  EXPECT_EQ(FormatOleDateLocale({k15June2013 + 0.5, COleDateTime::valid}, platform),
-            "15.06.2013 12:00:00");
 }
 
 TEST(DateTime, DefaultRecordIsValidZero) {

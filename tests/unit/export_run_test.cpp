@@ -45,7 +45,7 @@ TEST_F(ExportRunTest, ConfirmedRunWritesTheLogAtEverySummary) {
   const ShownMessage& box = platform.messages[0];
   EXPECT_EQ(box.text, "File produced: DL1KV.cbr");
   EXPECT_EQ(box.caption, "Output");
-  EXPECT_EQ(box.style, 0x40u);
+  EXPECT_EQ(box.icon, MessageIcon::Information);
   EXPECT_EQ(box.owner, BoxOwner::ActiveWindow);
   EXPECT_NE(summary.find("Score: 8*(2+1) = 24"), std::string::npos) << summary;
   EXPECT_EQ(plugin.claimedScore(), 24);

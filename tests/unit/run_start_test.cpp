@@ -48,6 +48,8 @@ TEST_F(RunStartTest, PeriodTextsAreCutOrCopiedWhole) {
     EXPECT_STREQ(plugin.stats().startDayMonth, c.dayMonth);
     EXPECT_STREQ(plugin.stats().endDate, c.endDate);
   }
+  // Records that are not valid never reach the platform.
+  EXPECT_EQ(platform.localeCalls, 4);
   plugin.ResetStats({0, "Q1AB", nullptr, nullptr, "DL", "EU"});
   EXPECT_STREQ(plugin.stats().startDayMonth, "");
 }
@@ -60,7 +62,7 @@ TEST_F(RunStartTest, SetupShowsItsMessageWithoutOwnerOrCaption) {
   const ShownMessage& m = platform.messages[0];
   EXPECT_EQ(m.text, "No additional setup for this contest");
   EXPECT_FALSE(m.hasCaption);
-  EXPECT_EQ(m.style, 0u);
+  EXPECT_EQ(m.icon, MessageIcon::None);
   EXPECT_EQ(m.owner, BoxOwner::None);
   EXPECT_EQ(plugin.qsoLog().size(), 1u);
   EXPECT_EQ(plugin.stats().ownCall, "Q1AB");

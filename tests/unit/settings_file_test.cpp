@@ -51,8 +51,20 @@ TEST(CabrilloFileBaseName, Table) {
       {"LPT9", "LPT9_"},
       {"AUX.x", "AUX_.x"},
       {" PRN ", "PRN_"},
-      {"COM0", "COM0"},
+      {"COM0", "COM0_"},
+      {"lpt0", "lpt0_"},
+      {"COM\xB9", "COM\xB9_"},  // COM with a superscript 1, 2 or 3 in code page 1252
+      {"LPT\xB2.x", "LPT\xB2_.x"},
+      {"com\xB3", "com\xB3_"},
+      {"COM\xB4", "COM\xB4"},  // an acute accent, not a digit
+      {"NUL .A", "NUL_ .A"},     // blanks between the device and the extension
+      {"CON..x", "CON_..x"},
+      {"AUX  ", "AUX_"},
       {"COM10", "COM10"},
+      // Windows drops a trailing dot or blank from a name: one "_" keeps it.
+      {"SV1ABC.", "SV1ABC._"},
+      {"SV1ABC. ", "SV1ABC._"},
+      {"SV1ABC...", "SV1ABC..._"},
       {"CONX", "CONX"},
       {"LPT", "LPT"},
   };

@@ -22,13 +22,15 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kvaro-host [--dll PATH] [--decorated] exports\n"
-    "       kvaro-host [--dll PATH] [--decorated] run SCRIPT\n"
+    "       kvaro-host [--dll PATH] [--decorated | --both-names] run SCRIPT\n"
     "       kvaro-host [--dll PATH] [--decorated] demo\n"
     "  exports  list both names of every export and check that they meet\n"
     "  run      replay a session script (see tools/host/session_script.h)\n"
     "  demo     replay the built-in sample session and print its summary\n"
     "  --dll PATH    the plug-in to load (default: KVARO.dll beside this program)\n"
-    "  --decorated   call the exports through their decorated names\n";
+    "  --decorated   call the exports through their decorated names\n"
+    "  --both-names  run the script twice, through the plain and then the decorated\n"
+    "                names, each time in a newly loaded library after a line \"names ...\"\n";
 
 std::string DefaultDllPath() {
   char path[MAX_PATH] = {};
@@ -51,7 +53,7 @@ int ListExports(const std::vector<host::ExportResolution>& table) {
 int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);  // the summary's CR LF go out unchanged
   std::string dll = DefaultDllPath();
-  bool decorated = false;
+  bool decorated = false, bothNames = false;
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
       dll = argv[++i];
     } else if (arg == "--decorated") {
       decorated = true;
+    } else if (arg == "--both-names") {
+      bothNames = true;
     } else if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -73,15 +77,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  host::PluginLibrary library;
-  std::vector<host::ExportResolution> table;
-  std::string error;
-  if (!library.Load(dll, error) || !library.Resolve(table, error)) {
-    std::fprintf(stderr, "kvaro-host: %s\n", error.c_str());
-    return 3;
-  }
-  if (words[0] == "exports") return ListExports(table);
-
   std::string script = host::kDemoSession;
   if (words[0] == "run") {
     std::ifstream in(words[1], std::ios::binary);
@@ -92,8 +87,23 @@ int main(int argc, char** argv) {
     script.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   host::BoxWatcher boxes(host::CreateHostWindow());
-  host::ScriptOutput options;
-  options.summaryOnly = words[0] == "demo";
-  options.decoratedNames = decorated;
-  return host::RunScript(library, boxes, script, options);
+  std::vector<bool> passes = {decorated};
+  if (bothNames && words[0] == "run") passes = {false, true};
+  for (const bool decoratedNames : passes) {
+    // Each pass loads the library anew, as the host does at its next start.
+    host::PluginLibrary library;
+    std::vector<host::ExportResolution> table;
+    std::string error;
+    if (!library.Load(dll, error) || !library.Resolve(table, error)) {
+      std::fprintf(stderr, "kvaro-host: %s\n", error.c_str());
+      return 3;
+    }
+    if (words[0] == "exports") return ListExports(table);
+    if (passes.size() > 1) std::printf("names %s\n", decoratedNames ? "decorated" : "plain");
+    host::ScriptOutput options;
+    options.summaryOnly = words[0] == "demo";
+    options.decoratedNames = decoratedNames;
+    if (const int status = host::RunScript(library, boxes, script, options); status != 0) return status;
+  }
+  return 0;
 }

@@ -124,6 +124,8 @@ class Session {
       boxes_.PlanDialog(plan_);
     } else if (cmd == "write" && f.size() == 3) {
       if (!WriteFile(f[1], Unescaped(f[2]))) return "cannot write " + f[1];
+    } else if (cmd == "readonly" && f.size() == 2) {
+      if (!SetFileAttributesA(f[1].c_str(), FILE_ATTRIBUTE_READONLY)) return "cannot write-protect " + f[1];
     } else if (cmd == "template" && f.size() == 2) {
       Say(DescribeDialogTemplate(library_.module(), std::atoi(f[1].c_str())));
     } else if (cmd == "print" && f.size() == 2) {

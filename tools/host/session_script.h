@@ -21,6 +21,7 @@
 //                               plan holds until the next reset
 //   template ID               describe the library's dialog template ID
 //   write FILE TEXT           create FILE holding TEXT
+//   readonly FILE             write-protect FILE (its read-only attribute)
 //   print FILE                print FILE's bytes between two marker lines
 //   save FILE                 write the last summary's text into FILE, byte for byte
 //   stable                    whether the last summary's text is unchanged

@@ -76,12 +76,54 @@ TEST(AdifReader, BadInputNamesTheRecordAndTheByte) {
       {"<CALL:2>K1<EOR><CALL:2>K2", "record 2, byte 15: the last record has no <EOR>"},
       {"<CALL:2>K1<FOO><EOR>", "record 1, byte 10: tag <FOO> has no length"},
       {"log <PROGRAMID:1>x <EOR><EOH>", "byte 19: <EOR> inside the header"},
+      {"<CALL:2>K1<EOR><CALL:9>K2<EOR>\nK3",
+       "record 2, byte 15: the last record has no <EOR>: field CALL of length 9 runs over the <EOR> at byte 25"},
   };
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(ReadAdif(c.text, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
   }
+}
+
+TEST(AdifReader, ALengthThatTakesInTheRecordsEndIsNoted) {
+  std::string error;
+  const std::optional<AdifLog> log = ReadAdif("<CALL:9>K2<EOR>\n<C<NAME:2>Jo<EOR>", error);
+  ASSERT_TRUE(log) << error;
+  ASSERT_EQ(log->records.size(), 1u);
+  EXPECT_EQ(log->records[0].Get("CALL"), "K2<EOR>\n<");  // the length decides, as other readers read it
+  EXPECT_EQ(log->records[0].overrunField, "CALL");
+  EXPECT_EQ(log->records[0].overrun, "field CALL of length 9 runs over the <EOR> at byte 10");
+}
+
+TEST(AdifReader, MarkersAndTextBetweenRecordsAreSkipped) {
+  std::string error;
+  // LoTW ends its reports with a tag that has no length.
+  const std::optional<AdifLog> log =
+      ReadAdif("<PROGRAMID:4>LoTW<eoh>\n<CALL:2>K1<eor>\n// a note\n<APP_LoTW_EOF>\n", error);
+  ASSERT_TRUE(log) << error;
+  EXPECT_EQ(log->records.size(), 1u);
+  EXPECT_TRUE(log->skipped.empty());
+}
+
+TEST(AdifReader, BadRecordsCanBeLeftOut) {
+  const std::string text =
+      "<CALL:2>K1<EOR>\n<CALL:2>K2<FOO><EOR>\n<CALL:x>K3<EOR>\n<CALL:2>K4<EOR>\n<CALL:9>K5<EOR><CALL:2>K6";
+  std::string error;
+  EXPECT_FALSE(ReadAdif(text, error));
+  EXPECT_EQ(error, "record 2, byte 26: tag <FOO> has no length");
+  const std::optional<AdifLog> log = ReadAdif(text, error, {.skipBadRecords = true});
+  ASSERT_TRUE(log) << error;
+  ASSERT_EQ(log->records.size(), 2u);
+  EXPECT_EQ(log->records[0].Get("CALL"), "K1");
+  EXPECT_EQ(log->records[1].Get("CALL"), "K4");
+  EXPECT_EQ(log->records[1].number, 4u);  // records keep their numbers in the file
+  EXPECT_EQ(log->skipped, (std::vector<std::string>{
+                              "record 2, byte 26: tag <FOO> has no length; the record is left out",
+                              "record 3, byte 37: malformed tag <CALL:x>; the record is left out",
+                              "record 5, byte 69: the last record has no <EOR>: field CALL of length 9 runs over the "
+                              "<EOR> at byte 79; the record is left out",
+                          }));
 }
 
 }  // namespace

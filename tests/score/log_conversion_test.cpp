@@ -97,7 +97,8 @@ TEST_F(ConvertLogTest, TakesTheFieldsTheHostHandsOver) {
   EXPECT_EQ(b.mode, "FT8");
   EXPECT_EQ(b.prefix, "");
   EXPECT_EQ(b.region, "");
-  EXPECT_EQ(b.freqHz, 0u);
+  EXPECT_EQ(b.freqHz, 420000000u);  // no FREQ: the lower edge of its band
+  EXPECT_EQ(c->frequencyFromBand, 1u);
 }
 
 TEST_F(ConvertLogTest, OptionsOverrideTheOwnStationAndPeriod) {

@@ -27,50 +27,37 @@ bool IsNameChar(char c) {
 
 class Parser {
  public:
-  Parser(std::string_view text, std::string& error) : text_(text), error_(error) {}
+  Parser(std::string_view text, std::string& error, const AdifReadOptions& options)
+      : text_(text), error_(error), options_(options) {}
 
   std::optional<AdifLog> Run() {
-    AdifLog log;
     // A file that does not begin with "<" has a header, up to <EOH>. Many
     // programs also begin the header with a tag: then an <EOH> before the
     // first <EOR> ends it. A file without <EOH> holds records only.
     const std::size_t eoh = FindIgnoringCase(text_, "<EOH>");
-    bool inHeader = eoh != std::string_view::npos && (text_[0] != '<' || eoh < FindIgnoringCase(text_, "<EOR>"));
-    AdifRecord record;
-    bool recordOpen = false;
+    inHeader_ = eoh != std::string_view::npos && (text_[0] != '<' || eoh < FindIgnoringCase(text_, "<EOR>"));
     for (;;) {
       const std::size_t lt = text_.find('<', pos_);
       if (lt == std::string_view::npos) break;
       pos_ = lt;
-      Tag tag;
-      if (!ReadTag(tag, inHeader ? 0 : log.records.size() + 1)) return std::nullopt;
-      if (tag.name == "EOH") {
-        if (!inHeader) return Fail("<EOH> after the first record", lt, log.records.size() + 1);
-        inHeader = false;
-        continue;
-      }
-      if (tag.name == "EOR") {
-        if (inHeader) return Fail("<EOR> inside the header", lt, 0);
-        if (!recordOpen) continue;  // an empty record holds nothing
-        record.number = log.records.size() + 1;
-        log.records.push_back(std::move(record));
-        record = AdifRecord{};
-        recordOpen = false;
-        continue;
-      }
-      if (!tag.hasLength) return Fail("tag <" + tag.name + "> has no length", lt, inHeader ? 0 : log.records.size() + 1);
-      if (inHeader) {
-        log.header[tag.name] = tag.data;
-        continue;
-      }
-      if (!recordOpen) {
-        recordOpen = true;
-        record.offset = lt;
-      }
-      record.fields[tag.name] = tag.data;
+      if (Step(lt)) continue;
+      // A bad record: refused, or left out up to its <EOR>.
+      if (inHeader_ || !options_.skipBadRecords) return std::nullopt;
+      log_.skipped.push_back(error_ + "; the record is left out");
+      record_ = AdifRecord{};
+      recordOpen_ = false;
+      ++recordNumber_;
+      const std::size_t eor = FindIgnoringCase(text_.substr(lt + 1), "<EOR>");
+      if (eor == std::string_view::npos) return log_;
+      pos_ = lt + 1 + eor + 5;
     }
-    if (recordOpen) return Fail("the last record has no <EOR>", record.offset, log.records.size() + 1);
-    return log;
+    if (recordOpen_) {
+      Error("the last record has no <EOR>" + (record_.overrun.empty() ? std::string() : ": " + record_.overrun),
+            record_.offset);
+      if (!options_.skipBadRecords) return std::nullopt;
+      log_.skipped.push_back(error_ + "; the record is left out");
+    }
+    return log_;
   }
 
  private:
@@ -80,28 +67,69 @@ class Parser {
     std::string data;
   };
 
-  std::nullopt_t Fail(const std::string& what, std::size_t offset, std::size_t record) {
-    error_ = (record ? "record " + std::to_string(record) + ", " : std::string()) + "byte " + std::to_string(offset) +
-             ": " + what;
-    return std::nullopt;
+  // Reads one tag at `lt` and what it means; false with `error_` set when it
+  // cannot be read.
+  bool Step(std::size_t lt) {
+    Tag tag;
+    if (!ReadTag(tag)) return false;
+    if (tag.name == "EOH") {
+      if (!inHeader_) return Error("<EOH> after the first record", lt);
+      inHeader_ = false;
+      return true;
+    }
+    if (tag.name == "EOR") {
+      if (inHeader_) return Error("<EOR> inside the header", lt);
+      if (!recordOpen_) return true;  // an empty record holds nothing
+      record_.number = ++recordNumber_;
+      log_.records.push_back(std::move(record_));
+      record_ = AdifRecord{};
+      recordOpen_ = false;
+      return true;
+    }
+    if (!tag.hasLength) {
+      // Between records a tag without data is an application's marker.
+      if (!inHeader_ && !recordOpen_) return true;
+      return Error("tag <" + tag.name + "> has no length", lt);
+    }
+    if (inHeader_) {
+      log_.header[tag.name] = tag.data;
+      return true;
+    }
+    if (!recordOpen_) {
+      recordOpen_ = true;
+      record_.offset = lt;
+    }
+    // The length decides, but a length that takes in an <EOR> is most
+    // likely wrong: the record notes the first such field.
+    if (const std::size_t eor = FindIgnoringCase(tag.data, "<EOR>");
+        eor != std::string_view::npos && record_.overrunField.empty()) {
+      record_.overrunField = tag.name;
+      record_.overrun = "field " + tag.name + " of length " + std::to_string(tag.data.size()) +
+                        " runs over the <EOR> at byte " + std::to_string(pos_ - tag.data.size() + eor);
+    }
+    record_.fields[tag.name] = std::move(tag.data);
+    return true;
   }
 
-  bool Error(const std::string& what, std::size_t offset, std::size_t record) {
-    Fail(what, offset, record);
+  // Sets `error_` to what went wrong at `offset`, naming the record: the
+  // one open, or the one the tag would begin. Returns false.
+  bool Error(const std::string& what, std::size_t offset) {
+    error_ = (inHeader_ ? std::string() : "record " + std::to_string(recordNumber_ + 1) + ", ") + "byte " +
+             std::to_string(offset) + ": " + what;
     return false;
   }
 
   // Reads the tag at pos_ ("<" ... ">") and the data behind it.
-  bool ReadTag(Tag& tag, std::size_t record) {
+  bool ReadTag(Tag& tag) {
     const std::size_t start = pos_;
     const std::size_t gt = text_.find('>', start);
-    if (gt == std::string_view::npos) return Error("truncated tag", start, record);
+    if (gt == std::string_view::npos) return Error("truncated tag", start);
     const std::string_view inside = text_.substr(start + 1, gt - start - 1);
     const std::size_t colon = inside.find(':');
     const std::string_view name = inside.substr(0, colon);
-    if (name.empty()) return Error("malformed tag <" + std::string(inside) + ">", start, record);
+    if (name.empty()) return Error("malformed tag <" + std::string(inside) + ">", start);
     for (char c : name) {
-      if (!IsNameChar(c)) return Error("malformed tag <" + std::string(inside) + ">", start, record);
+      if (!IsNameChar(c)) return Error("malformed tag <" + std::string(inside) + ">", start);
     }
     tag.name = Upper(name);
     pos_ = gt + 1;
@@ -113,17 +141,15 @@ class Parser {
     if (typeColon != std::string_view::npos) {
       const std::string_view type = specifier.substr(typeColon + 1);
       if (type.empty() || type.find(':') != std::string_view::npos) {
-        return Error("malformed tag <" + std::string(inside) + ">", start, record);
+        return Error("malformed tag <" + std::string(inside) + ">", start);
       }
     }
     std::size_t length = 0;
     const auto [end, ec] = std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
     if (lengthText.empty() || ec != std::errc() || end != lengthText.data() + lengthText.size()) {
-      return Error("malformed tag <" + std::string(inside) + ">", start, record);
+      return Error("malformed tag <" + std::string(inside) + ">", start);
     }
-    if (length > text_.size() - pos_) {
-      return Error("field " + tag.name + " runs past the end of the file", start, record);
-    }
+    if (length > text_.size() - pos_) return Error("field " + tag.name + " runs past the end of the file", start);
     tag.hasLength = true;
     tag.data = std::string(text_.substr(pos_, length));
     pos_ += length;
@@ -132,7 +158,13 @@ class Parser {
 
   std::string_view text_;
   std::string& error_;
+  const AdifReadOptions& options_;
   std::size_t pos_ = 0;
+  bool inHeader_ = false;
+  AdifLog log_;
+  AdifRecord record_;
+  bool recordOpen_ = false;
+  std::size_t recordNumber_ = 0;  // records ended or left out so far
 };
 
 }  // namespace
@@ -143,6 +175,8 @@ std::optional<std::string> AdifRecord::Get(std::string_view name) const {
   return it->second;
 }
 
-std::optional<AdifLog> ReadAdif(std::string_view text, std::string& error) { return Parser(text, error).Run(); }
+std::optional<AdifLog> ReadAdif(std::string_view text, std::string& error, const AdifReadOptions& options) {
+  return Parser(text, error, options).Run();
+}
 
 }  // namespace kvaro::score

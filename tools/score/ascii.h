@@ -1,5 +1,5 @@
 // Letter case of ADIF names, callsigns and band names: plain ASCII, whatever
-// the locale says.
+// the locale says; and data made fit for a terminal.
 #pragma once
 
 #include <string>
@@ -21,5 +21,10 @@ inline std::string Lower(std::string_view s) {
   for (char& c : out) c = LowerAscii(c);
   return out;
 }
+
+// The bytes as one line of plain ASCII: every byte outside printable ASCII,
+// and the backslash, written as an escape ("\x0A", "\\"), so that no
+// data reaches a terminal raw.
+std::string Printable(std::string_view data);
 
 }  // namespace kvaro::score

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <limits>
+#include <set>
 #include <unordered_map>
 
 #include "tools/score/ascii.h"
@@ -17,10 +18,23 @@ bool AllDigits(const std::string& s) {
 
 int Number(const std::string& s, std::size_t at, std::size_t n) { return std::stoi(s.substr(at, n)); }
 
-// Texts of the host never hold a line break or a tab.
-std::string HostText(std::string s) {
-  std::replace_if(s.begin(), s.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+// Texts of the host never hold a line break or a tab, and end at the first
+// NUL byte: those become blanks. `changed` counts the texts that had any.
+std::string ToHostText(std::string s, std::size_t& changed) {
+  const auto unfit = [](char c) { return c == '\t' || c == '\r' || c == '\n' || c == '\0'; };
+  if (std::any_of(s.begin(), s.end(), unfit)) {
+    ++changed;
+    std::replace_if(s.begin(), s.end(), unfit, ' ');
+  }
   return s;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Trimmed(const std::string& s) {
+  const auto first = std::find_if_not(s.begin(), s.end(), IsBlank);
+  const auto last = std::find_if_not(s.rbegin(), s.rend(), IsBlank).base();
+  return first < last ? std::string(first, last) : std::string();
 }
 
 struct BandRange {
@@ -55,6 +69,33 @@ std::string BandOfFrequency(std::uint64_t hz) {
     if (hz >= b.lowHz && hz <= b.highHz) return b.name;
   }
   return {};
+}
+
+std::optional<std::uint64_t> BandLowerEdge(const std::string& adifBand) {
+  const std::string band = Lower(adifBand);
+  for (const BandRange& b : kBands) {
+    if (band == b.name) return b.lowHz;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> CabrilloLineWarnings(const ReplayPlan& plan) {
+  std::size_t vhf = 0, zero = 0, blank = 0;
+  for (const ReplayContact& c : plan.contacts) {
+    const std::uint32_t khz = c.freqHz / 1000;
+    vhf += khz >= 50000;
+    zero += khz == 0;
+    blank += c.rstSent.empty() || c.rstReceived.empty() || c.exchgSent.empty() || c.exchgReceived.empty();
+  }
+  std::vector<std::string> out;
+  const auto say = [&out](std::size_t n, const std::string& what) {
+    if (n > 0) out.push_back(std::to_string(n) + (n == 1 ? " contact " : " contacts ") + what);
+  };
+  say(vhf, "at 50 MHz and up: their QSO lines give the frequency in kHz, where Cabrillo readers expect a band "
+           "(50, 144, ...)");
+  say(zero, "with a frequency of 0 kHz: Cabrillo readers refuse such QSO lines");
+  say(blank, "with a blank report or exchange: their QSO lines lack a column for Cabrillo readers");
+  return out;
 }
 
 std::optional<std::uint64_t> ParseMegahertz(const std::string& text) {
@@ -101,7 +142,15 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
   };
   double first = std::numeric_limits<double>::max(), last = std::numeric_limits<double>::lowest();
   std::unordered_map<std::string, std::optional<Location>> resolved;
+  std::size_t& changed = out.blankedTexts;
+  const auto HostText = [&changed](std::string text) { return ToHostText(std::move(text), changed); };
   for (const AdifRecord& r : log.records) {
+    // A field the host gets must not have swallowed the record's end.
+    static const std::set<std::string> kUsed = {"CALL",       "QSO_DATE",   "TIME_ON",    "FREQ",
+                                                "BAND",       "MODE",       "RST_SENT",   "RST_RCVD",
+                                                "STX",        "STX_STRING", "SRX",        "SRX_STRING",
+                                                "STATION_CALLSIGN", "OPERATOR"};
+    if (kUsed.contains(r.overrunField)) return fail(r, r.overrun);
     ReplayContact c;
     c.record = r.number;
     c.call = HostText(Upper(r.Get("CALL").value_or("")));
@@ -117,10 +166,21 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
       if (*parsed > std::numeric_limits<std::uint32_t>::max()) return fail(r, "FREQ " + *freq + " MHz is above what the host hands over");
       hz = *parsed;
     }
-    c.freqHz = static_cast<std::uint32_t>(hz);
     std::string band = r.Get("BAND").value_or("");
     if (band.empty()) band = BandOfFrequency(hz);
     if (band.empty()) return fail(r, "no BAND, and FREQ lies in no band");
+    if (!r.Get("FREQ")) {
+      // A contact needs a frequency for its QSO line: the band's lower edge.
+      if (const std::optional<std::uint64_t> edge = BandLowerEdge(band)) {
+        hz = *edge;
+        ++out.frequencyFromBand;
+      }
+    } else if (const std::string inBand = BandOfFrequency(hz); Lower(band) != inBand) {
+      out.warnings.push_back("record " + std::to_string(r.number) + ": BAND " + band + " but FREQ " +
+                             *r.Get("FREQ") + " MHz lies " + (inBand.empty() ? "in no band" : "in " + inBand) +
+                             "; the contact counts on " + band);
+    }
+    c.freqHz = static_cast<std::uint32_t>(hz);
     c.band = HostText(BandLabel(band, options.bands));
     const std::string mode = HostText(r.Get("MODE").value_or(""));
     const std::string upperMode = Upper(mode);
@@ -141,11 +201,11 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
     first = std::min(first, c.time);
     last = std::max(last, c.time);
     if (plan.ownCall.empty()) {
-      plan.ownCall = Upper(r.Get("STATION_CALLSIGN").value_or(r.Get("OPERATOR").value_or("")));
+      plan.ownCall = Trimmed(Upper(r.Get("STATION_CALLSIGN").value_or(r.Get("OPERATOR").value_or(""))));
     }
     plan.contacts.push_back(std::move(c));
   }
-  if (options.ownCall) plan.ownCall = Upper(*options.ownCall);
+  if (options.ownCall) plan.ownCall = Trimmed(Upper(*options.ownCall));
   plan.ownCall = HostText(plan.ownCall);
   if (plan.ownCall.empty()) {
     error = "the log names no own station (STATION_CALLSIGN or OPERATOR); give --call";

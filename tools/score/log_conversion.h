@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/score/adif_reader.h"
 #include "tools/score/country_file.h"
@@ -25,7 +26,10 @@ struct ConversionOptions {
 
 struct Conversion {
   ReplayPlan plan;
-  std::size_t unknownCalls = 0;  // contacts whose callsign no entity holds
+  std::size_t unknownCalls = 0;       // contacts whose callsign no entity holds
+  std::size_t frequencyFromBand = 0;  // contacts without FREQ, given their band's lower edge
+  std::size_t blankedTexts = 0;       // texts whose tabs, line breaks or NUL bytes became blanks
+  std::vector<std::string> warnings;  // one line each, naming the record
 };
 
 // The band label of a band as ADIF names it ("20m", "70CM").
@@ -33,6 +37,14 @@ std::string BandLabel(const std::string& adifBand, BandLabels style);
 
 // The ADIF band that a frequency in Hz lies in, or empty.
 std::string BandOfFrequency(std::uint64_t hz);
+
+// The lower edge in Hz of an ADIF band ("20m", "70CM"), or nothing for a
+// band that the ADIF band plan does not hold.
+std::optional<std::uint64_t> BandLowerEdge(const std::string& adifBand);
+
+// What a Cabrillo reader will refuse in the QSO lines of these contacts, as
+// the plug-in writes them: one line per kind, with the count.
+std::vector<std::string> CabrilloLineWarnings(const ReplayPlan& plan);
 
 // "14.025" MHz in Hz, rounded to the nearest Hz; nothing when the text is
 // not a frequency.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tools/score/ascii.h"
 #include "tools/score/file_text.h"
 #include "tools/score/replay.h"
 
@@ -74,25 +75,6 @@ bool IsEmulatorFault(const std::string& errors) {
     if (line.rfind("qemu:", 0) == 0 || line.rfind("qemu-i386", 0) == 0) return true;
   }
   return false;
-}
-
-// Wine's error output, fit for one line of a terminal: control bytes and
-// bytes outside ASCII as escapes, line ends as blanks.
-std::string Printable(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n' || c == '\r' || c == '\t') {
-      out += ' ';
-    } else if (c < 0x20 || c >= 0x7f) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
 }
 
 // A temporary directory that goes away with its files.

@@ -10,6 +10,7 @@
 #include "export/entrant_dialog_ids.h"
 #include "plugin/ole_date_time.h"
 #include "tools/score/adif_reader.h"
+#include "tools/score/ascii.h"
 #include "tools/score/country_file.h"
 #include "tools/score/file_text.h"
 #include "tools/score/log_conversion.h"
@@ -38,19 +39,25 @@ constexpr const char* kUsage =
     "                      starts a new line)\n"
     "  --dll PATH          drive this KVARO.dll under Wine instead of the native library\n"
     "  --host PATH         the host emulator for --dll (default: kvaro-host.exe beside the DLL)\n"
+    "  --skip-bad-records  leave out records that cannot be read, with a warning each, and score\n"
+    "                      the rest (by default one bad record refuses the whole log)\n"
     "  --dump-adif         print the log's header and records as the reader sees them, and stop\n"
     "  --help              this text\n"
-    "Exit status: 0 scored, 1 usage error, 2 bad input, 3 Wine or the host emulator failed.\n";
+    "Exit status: 0 scored, 1 usage error, 2 bad input, 3 Wine or the host emulator failed,\n"
+    "4 the Cabrillo file of --export could not be written.\n";
 
+// Messages name files and quote the data: both may hold any byte.
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "kvaro-score: %s\n%s", why.c_str(), kUsage);
+  std::fprintf(stderr, "kvaro-score: %s\n%s", Printable(why).c_str(), kUsage);
   return 1;
 }
 
 int BadInput(const std::string& file, const std::string& why) {
-  std::fprintf(stderr, "kvaro-score: %s: %s\n", file.c_str(), why.c_str());
+  std::fprintf(stderr, "kvaro-score: %s: %s\n", Printable(file).c_str(), Printable(why).c_str());
   return 2;
 }
+
+void Warn(const std::string& what) { std::fprintf(stderr, "kvaro-score: warning: %s\n", Printable(what).c_str()); }
 
 // "\n" typed on the command line stands for a line break of the dialog box.
 std::string LineBreaks(const std::string& text) {
@@ -75,24 +82,6 @@ constexpr EntrantFlag kEntrantFlags[] = {
     {"--email", IDC_EMAIL}, {"--soapbox", IDC_SOAPBOX}, {"--category", IDC_CATEGORY},
 };
 
-// Field data with every byte outside printable ASCII, and the backslash,
-// written as an escape, so that the dump is one line per field.
-std::string Printable(const std::string& data) {
-  std::string out;
-  for (unsigned char c : data) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c < 32 || c > 126) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 void DumpAdif(const AdifLog& log) {
   std::puts("header");
   for (const auto& [name, data] : log.header) std::printf("  %s=%s\n", name.c_str(), Printable(data).c_str());
@@ -102,12 +91,11 @@ void DumpAdif(const AdifLog& log) {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Score(int argc, char** argv) {
   std::string logFile, countryFile = kDebianCountryFile, dll, host;
   ConversionOptions options;
   bool dupes = false, exportRun = false, dumpAdif = false;
+  AdifReadOptions readOptions;
   std::vector<DialogAnswer> dialog;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -124,6 +112,8 @@ int main(int argc, char** argv) {
       dupes = true;
     } else if (arg == "--dump-adif") {
       dumpAdif = true;
+    } else if (arg == "--skip-bad-records") {
+      readOptions.skipBadRecords = true;
     } else if (arg == "--export") {
       exportRun = true;
     } else if (arg == "--cty") {
@@ -134,6 +124,7 @@ int main(int argc, char** argv) {
       if (!value(host)) return Usage("--host needs a file");
     } else if (arg == "--call" || arg == "--prefix" || arg == "--region") {
       if (!value(v)) return Usage(arg + " needs a value");
+      if (arg == "--call" && v.find_first_not_of(" \t") == std::string::npos) return Usage("--call needs a callsign");
       (arg == "--call" ? options.ownCall : arg == "--prefix" ? options.ownPrefix : options.ownRegion) = v;
     } else if (arg == "--start" || arg == "--end") {
       if (!value(v)) return Usage(arg + " needs a date");
@@ -169,16 +160,19 @@ int main(int argc, char** argv) {
   // Everything is read and checked before the plug-in sees a call, so that
   // bad input writes nothing.
   std::string error;
-  const std::optional<std::string> adifText = ReadFileText(logFile);
-  if (!adifText) return BadInput(logFile, "cannot read the log");
-  const std::optional<AdifLog> log = ReadAdif(*adifText, error);
+  const std::optional<std::string> adifText = ReadFileText(logFile, &error);
+  if (!adifText) return BadInput(logFile, error);
+  const std::optional<AdifLog> log = ReadAdif(*adifText, error, readOptions);
   if (!log) return BadInput(logFile, error);
+  for (const std::string& skipped : log->skipped) Warn(logFile + ": " + skipped);
   if (dumpAdif) {
     DumpAdif(*log);
     return 0;
   }
-  const std::optional<std::string> ctyText = ReadFileText(countryFile);
-  if (!ctyText) return BadInput(countryFile, "cannot read the country file");
+  if (adifText->empty()) return BadInput(logFile, "the file is empty");
+  if (log->records.empty()) return BadInput(logFile, "the log holds no records");
+  const std::optional<std::string> ctyText = ReadFileText(countryFile, &error);
+  if (!ctyText) return BadInput(countryFile, "cannot read the country file: " + error);
   CountryFile countries;
   if (!countries.Load(*ctyText, error)) return BadInput(countryFile, error);
   std::optional<Conversion> conversion = ConvertLog(*log, countries, options, error);
@@ -186,15 +180,23 @@ int main(int argc, char** argv) {
   ReplayPlan& plan = conversion->plan;
   plan.exportRun = exportRun;
   plan.dialog = dialog;
+  const std::string total = " of " + std::to_string(plan.contacts.size()) + (plan.contacts.size() == 1 ? " contact " : " contacts ");
   if (conversion->unknownCalls > 0) {
-    std::fprintf(stderr,
-                 "kvaro-score: warning: %zu of %zu contacts have callsigns that the country file does not know;"
-                 " they are scored with an empty prefix and region\n",
-                 conversion->unknownCalls, plan.contacts.size());
+    Warn(std::to_string(conversion->unknownCalls) + total +
+         "have callsigns that the country file does not know; they are scored with an empty prefix and region");
   }
-  if (plan.ownPrefix.empty()) {
-    std::fprintf(stderr, "kvaro-score: warning: the own station %s has no country prefix; give --prefix\n",
-                 plan.ownCall.c_str());
+  if (conversion->frequencyFromBand > 0) {
+    Warn(std::to_string(conversion->frequencyFromBand) + total +
+         "have no FREQ; each is given the lower edge of its BAND as its frequency");
+  }
+  if (const std::size_t n = conversion->blankedTexts; n > 0) {
+    Warn(std::to_string(n) + (n == 1 ? " field holds" : " fields hold") +
+         " tabs, line breaks or NUL bytes, which the host's texts cannot; each became a blank");
+  }
+  for (const std::string& warning : conversion->warnings) Warn(warning);
+  if (plan.ownPrefix.empty()) Warn("the own station " + plan.ownCall + " has no country prefix; give --prefix");
+  if (exportRun) {
+    for (const std::string& warning : CabrilloLineWarnings(plan)) Warn(warning);
   }
   // The host logger's folder holds the settings file.
   std::error_code ignored;
@@ -226,6 +228,23 @@ int main(int argc, char** argv) {
     }
     std::printf("%zu dupes\n", count);
   }
-  if (exportRun) std::printf("%s\n", outcome.output.c_str());
+  if (exportRun) {
+    std::printf("%s\n", outcome.output.c_str());
+    if (outcome.output.rfind("File produced: ", 0) != 0) return 4;
+  }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No input may end the program with an uncaught exception.
+  try {
+    return Score(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "kvaro-score: %s\n", Printable(e.what()).c_str());
+  } catch (...) {
+    std::fprintf(stderr, "kvaro-score: failed\n");
+  }
+  return 2;
 }

@@ -2,35 +2,16 @@
 // writes or, on bad input, does not write.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <string>
 
-#include "tests/unit/temp_dir.h"
+#include "tests/unit/run_command.h"
 
 namespace kvaro::test {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
-
 class ScoreCliTest : public TempDirTest {
  protected:
-  Outcome Score(const std::string& args) {
-    const std::string command = std::string(KVARO_SCORE) + " " + args + " 2>err.txt";
-    Outcome run{};
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadFile("err.txt");
-    fs::remove("err.txt");
-    return run;
-  }
+  static Outcome Score(const std::string& args) { return RunCommand(KVARO_SCORE, args); }
   static constexpr const char* kGood =
       "<CALL:6>SV1ABC<QSO_DATE:8>20230617<TIME_ON:4>1200<BAND:3>20m<FREQ:6>14.025<MODE:2>CW<RST_SENT:3>599"
       "<RST_RCVD:3>599<STX_STRING:3>001<SRX_STRING:3>123<STATION_CALLSIGN:5>DL1KV<EOR>\n"

@@ -54,7 +54,42 @@ constexpr BandRange kBands[] = {
     {"23cm", 1240000000, 1300000000},  {"13cm", 2300000000, 2450000000},  {"9cm", 3300000000, 3500000000},
 };
 
+// Sets the contact's prefix and region; false when no entity holds its call.
+bool Locate(CallLocator& locator, ReplayContact& c) {
+  const std::optional<Location>& where = locator.Find(c.call);
+  if (!where) return false;
+  c.prefix = where->prefix;
+  c.region = where->continent;
+  return true;
+}
+
+// The own station from the options or the log, and the period from the
+// options or the contacts' first and last day.
+bool FinishPlan(ReplayPlan& plan, const CountryFile& countries, const ConversionOptions& options, double first,
+                double last, const char* ownCallFields, std::string& error) {
+  if (options.ownCall) plan.ownCall = Trimmed(Upper(*options.ownCall));
+  std::size_t ignored = 0;
+  plan.ownCall = ToHostText(plan.ownCall, ignored);
+  if (plan.ownCall.empty()) {
+    error = std::string("the log names no own station (") + ownCallFields + "); give --call";
+    return false;
+  }
+  const std::optional<Location> own = countries.Resolve(plan.ownCall);
+  plan.ownPrefix = options.ownPrefix.value_or(own ? own->prefix : std::string());
+  plan.ownRegion = options.ownRegion.value_or(own ? own->continent : std::string());
+  const bool empty = plan.contacts.empty();
+  plan.start = options.start.value_or(empty ? 0.0 : static_cast<double>(static_cast<long long>(first)));
+  plan.end = options.end.value_or(empty ? 0.0 : static_cast<double>(static_cast<long long>(last)));
+  return true;
+}
+
 }  // namespace
+
+const std::optional<Location>& CallLocator::Find(const std::string& call) {
+  auto found = found_.find(call);
+  if (found == found_.end()) found = found_.emplace(call, countries_.Resolve(call)).first;
+  return found->second;
+}
 
 std::string BandLabel(const std::string& adifBand, BandLabels style) {
   const std::string band = Lower(adifBand);
@@ -141,7 +176,7 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
     return std::nullopt;
   };
   double first = std::numeric_limits<double>::max(), last = std::numeric_limits<double>::lowest();
-  std::unordered_map<std::string, std::optional<Location>> resolved;
+  CallLocator locator(countries);
   std::size_t& changed = out.blankedTexts;
   const auto HostText = [&changed](std::string text) { return ToHostText(std::move(text), changed); };
   for (const AdifRecord& r : log.records) {
@@ -189,15 +224,7 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
     c.rstReceived = HostText(r.Get("RST_RCVD").value_or(""));
     c.exchgSent = HostText(r.Get("STX_STRING").value_or(r.Get("STX").value_or("")));
     c.exchgReceived = HostText(r.Get("SRX_STRING").value_or(r.Get("SRX").value_or("")));
-    // Logs name most stations many times; each is looked up once.
-    auto cached = resolved.find(c.call);
-    if (cached == resolved.end()) cached = resolved.emplace(c.call, countries.Resolve(c.call)).first;
-    if (const std::optional<Location>& where = cached->second) {
-      c.prefix = where->prefix;
-      c.region = where->continent;
-    } else {
-      ++out.unknownCalls;
-    }
+    if (!Locate(locator, c)) ++out.unknownCalls;
     first = std::min(first, c.time);
     last = std::max(last, c.time);
     if (plan.ownCall.empty()) {
@@ -205,19 +232,45 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
     }
     plan.contacts.push_back(std::move(c));
   }
-  if (options.ownCall) plan.ownCall = Trimmed(Upper(*options.ownCall));
-  plan.ownCall = HostText(plan.ownCall);
-  if (plan.ownCall.empty()) {
-    error = "the log names no own station (STATION_CALLSIGN or OPERATOR); give --call";
-    return std::nullopt;
+  if (!FinishPlan(plan, countries, options, first, last, "STATION_CALLSIGN or OPERATOR", error)) return std::nullopt;
+  return out;
+}
+
+std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryFile& countries,
+                                          const ConversionOptions& options, std::string& error,
+                                          const std::vector<bool>* keep, CallLocator* locator) {
+  Conversion out;
+  ReplayPlan& plan = out.plan;
+  plan.ownCall = log.callsign;
+  double first = std::numeric_limits<double>::max(), last = std::numeric_limits<double>::lowest();
+  CallLocator ownLocator(countries);
+  if (!locator) locator = &ownLocator;
+  plan.contacts.reserve(log.qsos.size());
+  for (std::size_t i = 0; i < log.qsos.size(); ++i) {
+    const CabrilloQso& q = log.qsos[i];
+    if (!q.readable || q.xQso || (keep && !(*keep)[i])) continue;
+    ReplayContact c;
+    c.record = q.line;
+    c.call = q.call;
+    c.time = q.time;
+    if (q.freqKhz > 0) {
+      c.freqHz = q.freqKhz * 1000;
+    } else {
+      c.freqHz = static_cast<std::uint32_t>(BandLowerEdge(q.band).value_or(0));
+      ++out.frequencyFromBand;
+    }
+    c.band = BandLabel(q.band, options.bands);
+    c.mode = q.mode == "PH" ? "SSB" : q.mode == "RY" ? "RTTY" : q.mode;
+    c.rstSent = q.sentRst;
+    c.rstReceived = q.rcvdRst;
+    c.exchgSent = q.sentExch;
+    c.exchgReceived = q.rcvdExch;
+    if (!Locate(*locator, c)) ++out.unknownCalls;
+    first = std::min(first, c.time);
+    last = std::max(last, c.time);
+    plan.contacts.push_back(std::move(c));
   }
-  const std::optional<Location> own = countries.Resolve(plan.ownCall);
-  plan.ownPrefix = options.ownPrefix.value_or(own ? own->prefix : std::string());
-  plan.ownRegion = options.ownRegion.value_or(own ? own->continent : std::string());
-  // The period runs from the first contact's day to the last contact's day.
-  const bool empty = plan.contacts.empty();
-  plan.start = options.start.value_or(empty ? 0.0 : static_cast<double>(static_cast<long long>(first)));
-  plan.end = options.end.value_or(empty ? 0.0 : static_cast<double>(static_cast<long long>(last)));
+  if (!FinishPlan(plan, countries, options, first, last, "CALLSIGN", error)) return std::nullopt;
   return out;
 }
 

@@ -5,9 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/score/adif_reader.h"
+#include "tools/score/cabrillo_reader.h"
 #include "tools/score/country_file.h"
 #include "tools/score/replay_plan.h"
 
@@ -22,6 +24,17 @@ struct ConversionOptions {
   BandLabels bands = BandLabels::Metres;
   std::optional<std::string> ownCall, ownPrefix, ownRegion;
   std::optional<double> start, end;  // OLE dates
+};
+
+// Finds each call's country prefix and continent, each call once.
+class CallLocator {
+ public:
+  explicit CallLocator(const CountryFile& countries) : countries_(countries) {}
+  const std::optional<Location>& Find(const std::string& call);
+
+ private:
+  const CountryFile& countries_;
+  std::unordered_map<std::string, std::optional<Location>> found_;
 };
 
 struct Conversion {
@@ -41,6 +54,15 @@ std::string BandOfFrequency(std::uint64_t hz);
 // The lower edge in Hz of an ADIF band ("20m", "70CM"), or nothing for a
 // band that the ADIF band plan does not hold.
 std::optional<std::uint64_t> BandLowerEdge(const std::string& adifBand);
+
+// The same from a Cabrillo log: its readable QSO lines (not X-QSO), with the
+// own station from CALLSIGN. The caller has dealt with the lines that could
+// not be read.
+// `keep`, when given, names the QSOs to take, by index; `locator`, when
+// given, serves many logs.
+std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryFile& countries,
+                                          const ConversionOptions& options, std::string& error,
+                                          const std::vector<bool>* keep = nullptr, CallLocator* locator = nullptr);
 
 // What a Cabrillo reader will refuse in the QSO lines of these contacts, as
 // the plug-in writes them: one line per kind, with the count.

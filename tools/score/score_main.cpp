@@ -11,6 +11,7 @@
 #include "plugin/ole_date_time.h"
 #include "tools/score/adif_reader.h"
 #include "tools/score/ascii.h"
+#include "tools/score/cabrillo_reader.h"
 #include "tools/score/country_file.h"
 #include "tools/score/file_text.h"
 #include "tools/score/log_conversion.h"
@@ -22,8 +23,8 @@ namespace fs = std::filesystem;
 using namespace kvaro::score;
 
 constexpr const char* kUsage =
-    "usage: kvaro-score [OPTIONS] LOG.adi\n"
-    "Replays an ADIF log through the plug-in and prints its summary.\n"
+    "usage: kvaro-score [OPTIONS] LOG\n"
+    "Replays an ADIF or Cabrillo log (told apart by content) through the plug-in and prints its summary.\n"
     "  --cty FILE          country file in cty.dat format (default /usr/share/hamradio-files/cty.dat)\n"
     "  --call CALL         own callsign (default: STATION_CALLSIGN or OPERATOR of the log)\n"
     "  --prefix PREFIX     own country prefix (default: from the country file)\n"
@@ -162,21 +163,35 @@ int Score(int argc, char** argv) {
   std::string error;
   const std::optional<std::string> adifText = ReadFileText(logFile, &error);
   if (!adifText) return BadInput(logFile, error);
-  const std::optional<AdifLog> log = ReadAdif(*adifText, error, readOptions);
-  if (!log) return BadInput(logFile, error);
-  for (const std::string& skipped : log->skipped) Warn(logFile + ": " + skipped);
-  if (dumpAdif) {
-    DumpAdif(*log);
-    return 0;
-  }
   if (adifText->empty()) return BadInput(logFile, "the file is empty");
-  if (log->records.empty()) return BadInput(logFile, "the log holds no records");
   const std::optional<std::string> ctyText = ReadFileText(countryFile, &error);
   if (!ctyText) return BadInput(countryFile, "cannot read the country file: " + error);
   CountryFile countries;
   if (!countries.Load(*ctyText, error)) return BadInput(countryFile, error);
-  std::optional<Conversion> conversion = ConvertLog(*log, countries, options, error);
+  std::optional<Conversion> conversion;
+  if (LooksLikeCabrillo(*adifText)) {
+    if (dumpAdif) return BadInput(logFile, "a Cabrillo log, not an ADIF one");
+    const CabrilloLog cabrillo = ReadCabrillo(*adifText);
+    // Lines that cannot be read refuse the log, as bad ADIF records do.
+    for (const CabrilloProblem& p : cabrillo.problems) {
+      const std::string where = logFile + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": ";
+      if (p.error && !readOptions.skipBadRecords) return BadInput(where.substr(0, where.size() - 2), p.text);
+      Warn(where + p.text + (p.error ? "; the line is left out" : ""));
+    }
+    conversion = ConvertCabrillo(cabrillo, countries, options, error);
+  } else {
+    const std::optional<AdifLog> log = ReadAdif(*adifText, error, readOptions);
+    if (!log) return BadInput(logFile, error);
+    for (const std::string& skipped : log->skipped) Warn(logFile + ": " + skipped);
+    if (dumpAdif) {
+      DumpAdif(*log);
+      return 0;
+    }
+    if (log->records.empty()) return BadInput(logFile, "the log holds no records");
+    conversion = ConvertLog(*log, countries, options, error);
+  }
   if (!conversion) return BadInput(logFile, error);
+  if (conversion->plan.contacts.empty()) return BadInput(logFile, "the log holds no contacts");
   ReplayPlan& plan = conversion->plan;
   plan.exportRun = exportRun;
   plan.dialog = dialog;

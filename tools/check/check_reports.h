@@ -1,0 +1,41 @@
+// What the checker writes: every QSO line's status, every entrant's result
+// (CSV and one offline HTML page), each entrant's report of uniques, busted
+// calls and NILs with the evidence, and every problem the reader found.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/check/cross_check.h"
+#include "tools/check/plugin_scorer.h"
+
+namespace kvaro::check {
+
+struct EntrantResult {
+  std::array<std::size_t, kStatuses> counts{};
+  std::size_t lines = 0;              // QSO and X-QSO lines
+  std::optional<LogScore> claimed;    // the whole log as filed, scored again
+  std::optional<LogScore> checked;    // its good QSOs, less the penalties
+  double errorRate = 0.0;             // NIL, busted calls and exchanges among the lines that count
+};
+
+struct Checked {
+  std::vector<Entrant> logs;
+  CrossCheckResult cross;
+  std::vector<EntrantResult> results;
+  std::vector<std::string> notes;  // from loading
+};
+
+// Writes qsos.csv, results.csv, results.html, ubn/CALL.txt and errors.txt
+// into `dir`; false with `error` set when a file cannot be written.
+bool WriteReports(const std::string& dir, const Checked& checked, std::string& error);
+
+// The one paragraph for the terminal.
+std::string SummaryParagraph(const Checked& checked, const std::string& dir);
+
+// Every problem of the reader, one line each: "FILE:LINE: error: TEXT".
+std::string ProblemLines(const Entrant& entrant);
+
+}  // namespace kvaro::check

@@ -4,7 +4,8 @@
 # through the native library, then through the real KVARO.dll under Wine.
 # Prints the summary and the name of the Cabrillo file each wrote, and
 # whether both agree byte for byte. When the DLL path cannot run, one line
-# says why and the exit status is 1.
+# says why and the exit status is 1. Between the two, the log checker checks
+# a generated contest of 300 logs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVARO_BUILD:-$root/build}
@@ -22,6 +23,14 @@ native=$build/demo/native dll=$build/demo/dll
 rm -rf "$native" "$dll" && mkdir -p "$native" "$dll"
 echo "== $sample, scored through the native library (files in $native)"
 score "$native" | tee "$native/output"
+
+contest=$build/demo/contest
+echo "== kvaro-check on a generated contest of 300 logs (logs, truth and results in $contest)"
+rm -rf "$contest"
+python3 "$root/scripts/make_contest.py" --logs 300 --qsos 150 --seed 2023 "$contest"
+{ read -r start; read -r end; } < "$contest/period.txt"
+"$build/kvaro-check" --out "$contest/out" --start "$start" --end "$end" "$contest/logs"
+python3 "$root/tests/check/compare_truth.py" "$contest/truth.csv" "$contest/out/qsos.csv"
 
 echo "== the same through KVARO.dll under Wine (files in $dll)"
 cannot_run() {

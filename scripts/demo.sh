@@ -4,8 +4,9 @@
 # through the native library, then through the real KVARO.dll under Wine.
 # Prints the summary and the name of the Cabrillo file each wrote, and
 # whether both agree byte for byte. When the DLL path cannot run, one line
-# says why and the exit status is 1. Between the two, the log checker checks
-# a generated contest of 300 logs.
+# says why and the exit status is 1. Between the two, it writes the sample's
+# operator's report, and the log checker checks a generated contest of 300
+# logs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KVARO_BUILD:-$root/build}
@@ -23,6 +24,9 @@ native=$build/demo/native dll=$build/demo/dll
 rm -rf "$native" "$dll" && mkdir -p "$native" "$dll"
 echo "== $sample, scored through the native library (files in $native)"
 score "$native" | tee "$native/output"
+report=$build/demo/report.html
+"$build/kvaro-score" --report "$report" "$sample" >/dev/null
+echo "== the operator's report of the sample, one page that works offline: $report"
 
 contest=$build/demo/contest
 echo "== kvaro-check on a generated contest of 300 logs (logs, truth and results in $contest)"

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/call_similarity.h"
+#include "tools/score/call_similarity.h"
 #include "tools/check/cross_check.h"
 
 namespace kvaro::check {
 namespace {
+
+using score::MayBeMiscopied;
+using score::MorseSimilar;
 
 TEST(CallSimilarity, Table) {
   struct Case {

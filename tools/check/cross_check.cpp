@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "tools/check/call_similarity.h"
+#include "tools/score/call_similarity.h"
 
 namespace kvaro::check {
 namespace {
@@ -239,7 +239,7 @@ class Checker {
       for (auto it = std::lower_bound(byTime_.begin(), byTime_.end(), low, ByTime);
            it != byTime_.end() && !ByTime(high, *it); ++it) {
         if (Of(*it).status != Status::Good || paired_[it->log][it->qso]) continue;
-        if (!MayBeMiscopied(Qso(*it).call, sent, cw)) continue;
+        if (!score::MayBeMiscopied(Qso(*it).call, sent, cw)) continue;
         if (!best || std::llabs(it->minute - t) < std::llabs(best->minute - t)) best = &*it;
       }
       if (!best) continue;

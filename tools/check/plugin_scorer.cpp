@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "log/qso_record.h"
 #include "score/points.h"
 
 namespace kvaro::check {

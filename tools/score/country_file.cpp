@@ -73,6 +73,7 @@ bool CountryFile::Load(std::string_view text, std::string& error) {
     pos = listEnd + 1;
     if (waeOnly) continue;
     ++entities_;
+    names_.try_emplace(primary, Trim(fields[0]));
     for (std::string_view entry : Split(list, ',')) {
       entry = Trim(entry);
       if (entry.empty()) continue;
@@ -143,6 +144,11 @@ std::optional<Location> CountryFile::Resolve(std::string_view rawCall) const {
   const auto shortest = std::min_element(parts.begin(), parts.end(),
                                          [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   return LongestPrefix(*shortest);
+}
+
+std::string_view CountryFile::Name(const std::string& primaryPrefix) const {
+  const auto it = names_.find(primaryPrefix);
+  return it == names_.end() ? std::string_view() : std::string_view(it->second);
 }
 
 }  // namespace kvaro::score

@@ -33,6 +33,9 @@ class CountryFile {
   std::optional<Location> Resolve(std::string_view call) const;
 
   std::size_t entities() const { return entities_; }
+  // The name of the entity with this primary prefix ("Greece" for "SV"), or
+  // empty.
+  std::string_view Name(const std::string& primaryPrefix) const;
 
  private:
   // Looked up by string_view, without making a string of each key tried.
@@ -48,6 +51,7 @@ class CountryFile {
   Table exactCalls_;
   std::size_t longestPrefix_ = 0;
   std::size_t entities_ = 0;
+  std::unordered_map<std::string, std::string> names_;
 };
 
 }  // namespace kvaro::score

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
 #include <optional>
 #include <string>
 
@@ -16,6 +19,7 @@
 #include "tools/score/file_text.h"
 #include "tools/score/log_conversion.h"
 #include "tools/score/replay.h"
+#include "tools/score/report.h"
 
 namespace {
 
@@ -40,12 +44,16 @@ constexpr const char* kUsage =
     "                      starts a new line)\n"
     "  --dll PATH          drive this KVARO.dll under Wine instead of the native library\n"
     "  --host PATH         the host emulator for --dll (default: kvaro-host.exe beside the DLL)\n"
+    "  --report FILE.html  also write the operator's report: one page that works offline, with the\n"
+    "                      summary, rates, breakdowns, every QSO and the checks before sending\n"
+    "  --scp FILE          super-check-partial list for the report's check of unknown calls\n"
+    "                      (default /usr/share/hamradio-files/MASTER.SCP)\n"
     "  --skip-bad-records  leave out records that cannot be read, with a warning each, and score\n"
     "                      the rest (by default one bad record refuses the whole log)\n"
     "  --dump-adif         print the log's header and records as the reader sees them, and stop\n"
     "  --help              this text\n"
     "Exit status: 0 scored, 1 usage error, 2 bad input, 3 Wine or the host emulator failed,\n"
-    "4 the Cabrillo file of --export could not be written.\n";
+    "4 the Cabrillo file of --export could not be written, 5 the report could not be written.\n";
 
 // Messages name files and quote the data: both may hold any byte.
 int Usage(const std::string& why) {
@@ -98,6 +106,10 @@ int Score(int argc, char** argv) {
   bool dupes = false, exportRun = false, dumpAdif = false;
   AdifReadOptions readOptions;
   std::vector<DialogAnswer> dialog;
+  std::string reportFile, scpFile = "/usr/share/hamradio-files/MASTER.SCP";
+  std::vector<std::string> readerWarnings;
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto value = [&](std::string& target) {
@@ -113,6 +125,8 @@ int Score(int argc, char** argv) {
       dupes = true;
     } else if (arg == "--dump-adif") {
       dumpAdif = true;
+    } else if (arg == "--report" || arg == "--scp") {
+      if (!value(arg == "--report" ? reportFile : scpFile)) return Usage(arg + " needs a file");
     } else if (arg == "--skip-bad-records") {
       readOptions.skipBadRecords = true;
     } else if (arg == "--export") {
@@ -177,6 +191,7 @@ int Score(int argc, char** argv) {
       const std::string where = logFile + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": ";
       if (p.error && !readOptions.skipBadRecords) return BadInput(where.substr(0, where.size() - 2), p.text);
       Warn(where + p.text + (p.error ? "; the line is left out" : ""));
+      readerWarnings.push_back((p.line ? "line " + std::to_string(p.line) + ": " : std::string()) + p.text);
     }
     conversion = ConvertCabrillo(cabrillo, countries, options, error);
   } else {
@@ -246,6 +261,29 @@ int Score(int argc, char** argv) {
   if (exportRun) {
     std::printf("%s\n", outcome.output.c_str());
     if (outcome.output.rfind("File produced: ", 0) != 0) return 4;
+  }
+  if (!reportFile.empty()) {
+    // The list of known calls is a help, not a need.
+    std::unordered_set<std::string> knownCalls;
+    if (const std::optional<std::string> scp = ReadFileText(scpFile)) {
+      std::istringstream lines(*scp);
+      for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] != '#') knownCalls.insert(line);
+      }
+    } else {
+      Warn(scpFile + ": cannot be read; the report leaves out the check of unknown calls");
+    }
+    ReportInput report{logFile, commandLine, &plan, &outcome, &countries, &knownCalls, readerWarnings,
+                       options.start, options.end};
+    std::ofstream out(reportFile, std::ios::binary | std::ios::trunc);
+    out << ReportHtml(report);
+    out.close();
+    if (!out) {
+      std::fprintf(stderr, "kvaro-score: %s: cannot write the report\n", Printable(reportFile).c_str());
+      return 5;
+    }
+    std::printf("Report written: %s\n", reportFile.c_str());
   }
   return 0;
 }

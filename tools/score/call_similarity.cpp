@@ -1,8 +1,8 @@
-#include "tools/check/call_similarity.h"
+#include "tools/score/call_similarity.h"
 
 #include <string>
 
-namespace kvaro::check {
+namespace kvaro::score {
 namespace {
 
 // The Morse code of a letter, digit or slash; empty for anything else.
@@ -44,4 +44,4 @@ bool MayBeMiscopied(std::string_view logged, std::string_view sent, bool cw) {
   return logged != sent && (OneEditApart(logged, sent) || (cw && MorseSimilar(logged, sent)));
 }
 
-}  // namespace kvaro::check
+}  // namespace kvaro::score

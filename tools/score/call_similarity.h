@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace kvaro::check {
+namespace kvaro::score {
 
 // One edit apart: one character changed, added or dropped.
 bool OneEditApart(std::string_view a, std::string_view b);
@@ -18,4 +18,4 @@ bool MorseSimilar(std::string_view a, std::string_view b);
 // or on CW Morse-similar.
 bool MayBeMiscopied(std::string_view logged, std::string_view sent, bool cw);
 
-}  // namespace kvaro::check
+}  // namespace kvaro::score

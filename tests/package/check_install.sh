@@ -9,7 +9,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 status=0
-for file in KVARO.dll kvaro-host.exe kvaro-score README-operator.md sample.adi; do
+for file in KVARO.dll kvaro-host.exe kvaro-score kvaro-check README-operator.md sample.adi; do
   [ -s "$prefix/$file" ] || { echo "missing from the package: $file"; status=1; }
 done
 (cd "$prefix" && ./kvaro-score sample.adi | grep -q '^Score: ') || { echo "the installed scorer does not score"; status=1; }

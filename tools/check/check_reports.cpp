@@ -8,12 +8,14 @@
 #include <sstream>
 
 #include "plugin/ole_date_time.h"
+#include "tools/score/ascii.h"
 
 namespace kvaro::check {
 namespace {
 
 namespace fs = std::filesystem;
 using score::CabrilloQso;
+using score::HtmlEscaped;
 
 std::string CsvField(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
@@ -22,19 +24,6 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
-std::string Html(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 std::string Score(const std::optional<LogScore>& s) { return s ? std::to_string(s->score) : std::string(); }
 
@@ -126,12 +115,12 @@ std::string ResultsHtml(const Checked& c) {
     if (e.log.category != category) {
       if (category != "\x01") h << "</tbody></table></div>\n";
       category = e.log.category;
-      h << "<h2>" << Html(category.empty() ? "(no category)" : category) << "</h2>\n<div class=\"wrap\"><table><thead>"
+      h << "<h2>" << HtmlEscaped(category.empty() ? "(no category)" : category) << "</h2>\n<div class=\"wrap\"><table><thead>"
         << "<tr><th>Callsign</th><th>Claimed (header)</th><th>Claimed (recomputed)</th><th>QSO lines</th>";
       for (const char* name : kStatusNames) h << "<th>" << name << "</th>";
       h << "<th>Points</th><th>Multipliers</th><th>Checked score</th><th>Error rate %</th></tr></thead><tbody>\n";
     }
-    h << "<tr><td>" << Html(e.log.callsign) << "</td><td class=\"n\">"
+    h << "<tr><td>" << HtmlEscaped(e.log.callsign) << "</td><td class=\"n\">"
       << (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : "") << "</td><td class=\"n\">" << Score(r.claimed)
       << "</td><td class=\"n\">" << r.lines << "</td>";
     for (std::size_t count : r.counts) h << "<td class=\"n\">" << count << "</td>";

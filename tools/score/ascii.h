@@ -27,4 +27,7 @@ inline std::string Lower(std::string_view s) {
 // data reaches a terminal raw.
 std::string Printable(std::string_view data);
 
+// The text as HTML element content or attribute value: & < > " escaped.
+std::string HtmlEscaped(std::string_view text);
+
 }  // namespace kvaro::score

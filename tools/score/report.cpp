@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "plugin/ole_date_time.h"
+#include "tools/score/ascii.h"
 #include "log/qso_record.h"
 #include "score/points.h"
 #include "tools/score/call_similarity.h"
@@ -25,19 +26,6 @@ constexpr const char* kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", 
                                     "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#393b79", "#637939"};
 constexpr const char* kContinents[] = {"EU", "AS", "AF", "NA", "SA", "OC"};
 
-std::string Html(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 // A text as a JSON string; bytes above 127 pass as they are (the page is
 // Latin-1 safe because the texts are ASCII callsigns and names).
@@ -103,8 +91,8 @@ class Report {
     FindChecks();
     std::ostringstream h;
     Head(h);
-    h << "<header><h1>" << Html(plan_.ownCall) << " in the TRIATHLON-DX-CONTEST</h1><p class=\"meta\">Made from <b>"
-      << Html(in_.sourceFile) << "</b> by kvaro-score " << KVARO_VERSION << " (options: <code>" << Html(in_.options)
+    h << "<header><h1>" << HtmlEscaped(plan_.ownCall) << " in the TRIATHLON-DX-CONTEST</h1><p class=\"meta\">Made from <b>"
+      << HtmlEscaped(in_.sourceFile) << "</b> by kvaro-score " << KVARO_VERSION << " (options: <code>" << HtmlEscaped(in_.options)
       << "</code>).</p></header>\n";
     Summary(h);
     Rates(h);
@@ -264,7 +252,7 @@ class Report {
     h << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
          "<title>"
-      << Html(plan_.ownCall) << " - TRIATHLON-DX-CONTEST report</title><style>\n"
+      << HtmlEscaped(plan_.ownCall) << " - TRIATHLON-DX-CONTEST report</title><style>\n"
       << "body{font-family:system-ui,-apple-system,Segoe UI,sans-serif;margin:0;color:#1d2733;background:#f6f8fb}"
          "header,main{max-width:1200px;margin:0 auto;padding:0 16px}h1{font-size:1.6em;margin:.8em 0 .2em}"
          ".meta{color:#5a6675;margin:0 0 1em}section{background:#fff;border-radius:8px;padding:12px 16px;margin:0 0 16px;"
@@ -293,14 +281,14 @@ class Report {
 
   void Legend(std::ostringstream& h) const {
     h << "<p class=\"legend\">";
-    for (std::size_t b = 0; b < bands_.size(); ++b) h << "<span>" << Swatch(b) << Html(bands_[b]) << "</span>";
+    for (std::size_t b = 0; b < bands_.size(); ++b) h << "<span>" << Swatch(b) << HtmlEscaped(bands_[b]) << "</span>";
     h << "</p>\n";
   }
 
   void Summary(std::ostringstream& h) const {
     h << "<section id=\"summary\"><h2>The summary as the plug-in returns it</h2>";
     if (summaryLines_.size() >= 2) {
-      h << "<p>" << Html(summaryLines_[0]) << "<br>" << Html(summaryLines_[1]) << "</p>";
+      h << "<p>" << HtmlEscaped(summaryLines_[0]) << "<br>" << HtmlEscaped(summaryLines_[1]) << "</p>";
     }
     h << "<div class=\"wrap\"><table id=\"summary-table\">";
     for (std::size_t i = 2; i < summaryLines_.size(); ++i) {
@@ -316,7 +304,7 @@ class Report {
         const char* tag = headRow ? "th" : "td";
         h << '<' << tag << (col ? " class=\"n\"" : "") << '>';
         if (col == 0 && !headRow && cell != "Total") h << Swatch(BandIndex(cell));
-        h << Html(cell) << "</" << tag << '>';
+        h << HtmlEscaped(cell) << "</" << tag << '>';
         from = tab + 1;
       }
       h << "</tr>";
@@ -367,10 +355,10 @@ class Report {
         if (n == 0) continue;
         const double barH = static_cast<double>(n) / most * plotH;
         y -= barH;
-        h << "<rect class=\"bar\" data-hour=\"" << hr << "\" data-band=\"" << Html(bands_[b]) << "\" data-count=\"" << n
+        h << "<rect class=\"bar\" data-hour=\"" << hr << "\" data-band=\"" << HtmlEscaped(bands_[b]) << "\" data-count=\"" << n
           << "\" x=\"" << left + hr * barW + 1 << "\" y=\"" << y << "\" width=\"" << std::max(1.0, barW - 2)
           << "\" height=\"" << barH << "\" fill=\"" << kPalette[b % std::size(kPalette)] << "\"><title>"
-          << Html(bands_[b]) << ": " << n << " QSOs</title></rect>";
+          << HtmlEscaped(bands_[b]) << ": " << n << " QSOs</title></rect>";
       }
       if (hr % 6 == 0) {
         h << "<text x=\"" << left + hr * barW << "\" y=\"" << top + plotH + 16 << "\">"
@@ -468,7 +456,7 @@ class Report {
          "<th class=\"n\">other modes</th></tr>";
     for (std::size_t b = 0; b < bands_.size(); ++b) {
       const Row& r = rows[b];
-      h << "<tr><td>" << Swatch(b) << Html(bands_[b]) << "</td>";
+      h << "<tr><td>" << Swatch(b) << HtmlEscaped(bands_[b]) << "</td>";
       for (const char* c : kContinents) {
         const auto it = r.continents.find(c);
         h << "<td class=\"n\">" << (it == r.continents.end() ? 0 : it->second) << "</td>";
@@ -490,9 +478,9 @@ class Report {
       std::map<std::string, int> kinds;
       for (const Check& c : checks_) ++kinds[c.kind];
       h << "<p id=\"check-counts\">";
-      for (const auto& [kind, n] : kinds) h << "<span data-kind=\"" << Html(kind) << "\" data-count=\"" << n << "\">" << n << ' ' << Html(kind) << "</span>; ";
+      for (const auto& [kind, n] : kinds) h << "<span data-kind=\"" << HtmlEscaped(kind) << "\" data-count=\"" << n << "\">" << n << ' ' << HtmlEscaped(kind) << "</span>; ";
       h << "</p><div class=\"filters\"><select id=\"check-kind\" aria-label=\"check\"><option value=\"\">every check</option>";
-      for (const auto& [kind, n] : kinds) h << "<option>" << Html(kind) << "</option>";
+      for (const auto& [kind, n] : kinds) h << "<option>" << HtmlEscaped(kind) << "</option>";
       h << "</select><button id=\"check-prev\">&lsaquo; earlier</button><button id=\"check-next\">later &rsaquo;</button>"
            "<span id=\"checks-shown\"></span></div><div class=\"wrap\"><table id=\"checks-table\"><thead><tr><th>Time</th>"
            "<th>Band</th><th>Mode</th><th>Call</th><th>Check</th><th>What</th></tr></thead><tbody></tbody></table></div>"
@@ -508,7 +496,7 @@ class Report {
     }
     if (!in_.readerWarnings.empty()) {
       h << "<h3>What the Cabrillo reader noticed</h3><ul id=\"reader-warnings\">";
-      for (const std::string& w : in_.readerWarnings) h << "<li>" << Html(w) << "</li>";
+      for (const std::string& w : in_.readerWarnings) h << "<li>" << HtmlEscaped(w) << "</li>";
       h << "</ul>";
     }
     h << "</section>\n";
@@ -520,11 +508,11 @@ class Report {
     h << "<section id=\"qsos\"><h2>Every QSO</h2><div class=\"filters\">"
          "<input id=\"filter-call\" placeholder=\"call\" aria-label=\"call\">"
          "<select id=\"filter-band\" aria-label=\"band\"><option value=\"\">all bands</option>";
-    for (const std::string& b : bands_) h << "<option>" << Html(b) << "</option>";
+    for (const std::string& b : bands_) h << "<option>" << HtmlEscaped(b) << "</option>";
     h << "</select><select id=\"filter-mode\" aria-label=\"mode\"><option value=\"\">all modes</option>";
     std::set<std::string> modes;
     for (const Qso& q : qsos_) modes.insert(q.c->mode);
-    for (const std::string& m : modes) h << "<option>" << Html(m) << "</option>";
+    for (const std::string& m : modes) h << "<option>" << HtmlEscaped(m) << "</option>";
     h << "</select><select id=\"filter-flag\" aria-label=\"which\"><option value=\"\">every QSO</option>"
          "<option value=\"new\">new prefix or Greek station</option><option value=\"dupe\">dupes</option></select>"
          "<button id=\"prev\">&lsaquo; earlier</button><button id=\"next\">later &rsaquo;</button>"

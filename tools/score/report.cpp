@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "plugin/ole_date_time.h"
 #include "tools/score/ascii.h"
@@ -130,15 +131,15 @@ class Report {
 
   void Prepare() {
     const OwnStation own{plan_.ownPrefix, plan_.ownRegion, IsGreekPrefix(plan_.ownPrefix)};
-    std::set<std::pair<std::string, std::string>> prefixes, greeks;
+    std::unordered_set<std::string> prefixes, greeks;  // band and prefix, band and call
     for (std::size_t i = 0; i < plan_.contacts.size(); ++i) {
       const ReplayContact& c = plan_.contacts[i];
       Qso q{&c, i, BandIndex(c.band), ContactPoints(own, c.prefix, c.region), PointsCase(own, c)};
       if (q.band == bands_.size()) bands_.push_back(c.band);  // a band the summary has no row for
       q.dupe = i < in_.outcome->checks.size() && in_.outcome->checks[i] == 0;
       if (!c.call.empty()) {
-        q.newPrefix = prefixes.emplace(c.band, c.prefix).second;
-        q.newGreek = IsGreekPrefix(c.prefix) && greeks.emplace(c.band, c.call).second;
+        q.newPrefix = prefixes.insert(c.band + '\t' + c.prefix).second;
+        q.newGreek = IsGreekPrefix(c.prefix) && greeks.insert(c.band + '\t' + c.call).second;
       }
       qsos_.push_back(std::move(q));
     }
@@ -149,16 +150,16 @@ class Report {
     // By the minute, as logs write times; within a minute in log order.
     const auto minute = [this](std::size_t i) { return std::floor(qsos_[i].c->time * 1440.0 + 1e-6); };
     std::stable_sort(byTime_.begin(), byTime_.end(), [&minute](std::size_t a, std::size_t b) { return minute(a) < minute(b); });
-    std::set<std::pair<std::string, std::string>> seenPrefixes, seenGreeks;
-    long long points = 0;
+    long long points = 0, multipliers = 0;
     for (std::size_t i : byTime_) {
       Qso& q = qsos_[i];
+      // The plug-in counts contacts with a call only.
       if (!q.c->call.empty()) {
         points += q.points;
-        seenPrefixes.emplace(q.c->band, q.c->prefix);
-        if (IsGreekPrefix(q.c->prefix)) seenGreeks.emplace(q.c->band, q.c->call);
+        multipliers += seen_.insert(q.c->band + '\t' + q.c->prefix).second;
+        if (IsGreekPrefix(q.c->prefix)) multipliers += seen_.insert(q.c->band + "\tGreek\t" + q.c->call).second;
       }
-      q.scoreAfter = points * static_cast<long long>(seenPrefixes.size() + seenGreeks.size());
+      q.scoreAfter = points * multipliers;
     }
     start_ = in_.periodStart.value_or(plan_.start);
     end_ = in_.periodEnd.value_or(plan_.end) + 1.0;
@@ -173,7 +174,7 @@ class Report {
   void FindChecks() {
     // The same station twice: its serial number must have grown, any other
     // exchange must be the same.
-    std::map<std::string, std::vector<std::size_t>> byCall;
+    std::unordered_map<std::string, std::vector<std::size_t>> byCall;
     for (std::size_t i : byTime_) byCall[qsos_[i].c->call].push_back(i);
     for (const auto& [call, list] : byCall) {
       for (std::size_t k = 1; k < list.size(); ++k) {
@@ -198,7 +199,7 @@ class Report {
     }
     // Calls that no super-check-partial list holds, and calls one edit from
     // another call of the same band.
-    std::map<std::string, std::map<std::string, int>> callsOfBand;  // band: call, how often logged
+    std::unordered_map<std::string, std::unordered_map<std::string, int>> callsOfBand;  // band: call, how often logged
     for (const Qso& q : qsos_) {
       if (q.c->call.empty()) continue;
       ++callsOfBand[q.c->band][q.c->call];
@@ -595,6 +596,7 @@ function pagedTable(rows, tableId, shownId, prevId, nextId, page, filters) {
   std::vector<Qso> qsos_;
   std::vector<std::size_t> byTime_;
   std::vector<Check> checks_;
+  std::unordered_set<std::string> seen_;  // band and prefix, band and Greek call, met in time order
   double start_ = 0, end_ = 0;
 };
 

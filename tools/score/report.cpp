@@ -343,6 +343,7 @@ class Report {
     h << "<div class=\"wrap chart\"><svg id=\"rate-chart\" viewBox=\"0 0 " << width << ' ' << height
       << "\" role=\"img\" aria-label=\"QSOs per hour per band\">";
     const int step = std::max(1, (most + 4) / 5);
+    most = (most + step - 1) / step * step;  // the top line has a label
     for (int y = 0; y <= most; y += step) {
       const double py = top + plotH - static_cast<double>(y) / most * plotH;
       h << "<line x1=\"" << left << "\" x2=\"" << left + plotW << "\" y1=\"" << py << "\" y2=\"" << py

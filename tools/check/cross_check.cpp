@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/score/ascii.h"
 #include "tools/score/call_similarity.h"
 
 namespace kvaro::check {
@@ -22,7 +23,6 @@ class Ids {
     const auto [it, added] = ids_.try_emplace(text, static_cast<std::uint32_t>(ids_.size()));
     return it->second;
   }
-  std::size_t size() const { return ids_.size(); }
 
  private:
   std::unordered_map<std::string, std::uint32_t> ids_;
@@ -45,10 +45,7 @@ bool ByTime(const Entry& a, const Entry& b) {
 // Exchanges match when equal, serial numbers also when equal as numbers.
 bool SameExchange(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  const auto digits = [](const std::string& s) {
-    return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  return digits(a) && digits(b) && std::atol(a.c_str()) == std::atol(b.c_str());
+  return score::IsSerialNumber(a) && score::IsSerialNumber(b) && std::atol(a.c_str()) == std::atol(b.c_str());
 }
 
 std::int64_t Minute(double oleDate) { return std::llround(oleDate * 1440.0); }
@@ -66,7 +63,10 @@ class Checker {
   CrossCheckResult Run() {
     result_.verdicts.resize(logs_.size());
     result_.offsetMinutes.assign(logs_.size(), 0);
-    for (std::size_t i = 0; i < logs_.size(); ++i) logOfCall_[calls_.Of(logs_[i].log.callsign)] = static_cast<int>(i);
+    for (std::size_t i = 0; i < logs_.size(); ++i) {
+      ownCall_.push_back(calls_.Of(logs_[i].log.callsign));
+      logOfCall_[ownCall_.back()] = static_cast<int>(i);
+    }
     JudgeLines();
     std::sort(entries_.begin(), entries_.end(), ByCall);
     EstimateOffsets();
@@ -142,7 +142,7 @@ class Checker {
       const int other = LogOf(e.call);
       if (other > static_cast<int>(e.log)) {
         const auto [ob, oe] =
-            Group(static_cast<std::uint32_t>(other), calls_.Of(logs_[e.log].log.callsign), e.band, e.mode);
+            Group(static_cast<std::uint32_t>(other), ownCall_[e.log], e.band, e.mode);
         if (ob < oe) fn(g, end, ob, oe);
       }
       g = end;
@@ -280,6 +280,7 @@ class Checker {
   const CheckOptions& options_;
   CrossCheckResult result_;
   Ids calls_, bands_, modes_;
+  std::vector<std::uint32_t> ownCall_;  // each log's callsign, as a number
   std::unordered_map<std::uint32_t, int> logOfCall_;
   std::vector<Entry> entries_, byTime_;
   std::vector<std::vector<bool>> paired_;

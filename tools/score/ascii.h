@@ -22,6 +22,18 @@ inline std::string Lower(std::string_view s) {
   return out;
 }
 
+// Whether every character is an ASCII digit; false for an empty text.
+inline bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// A serial number: digits only, few enough to compare as a number.
+inline bool IsSerialNumber(std::string_view s) { return s.size() < 10 && AllDigits(s); }
+
 // The bytes as one line of plain ASCII: every byte outside printable ASCII,
 // and the backslash, written as an escape ("\x0A", "\\"), so that no
 // data reaches a terminal raw.

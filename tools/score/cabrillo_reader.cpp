@@ -1,6 +1,5 @@
 #include "tools/score/cabrillo_reader.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "tools/score/ascii.h"
@@ -33,10 +32,6 @@ template <typename T>
 bool Number(std::string_view s, T& out) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size();
-}
-
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // "2013-06-15" and "0930" as an OLE date.

@@ -1,7 +1,6 @@
 #include "tools/score/log_conversion.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <limits>
 #include <set>
@@ -11,10 +10,6 @@
 
 namespace kvaro::score {
 namespace {
-
-bool AllDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
-}
 
 int Number(const std::string& s, std::size_t at, std::size_t n) { return std::stoi(s.substr(at, n)); }
 

@@ -28,8 +28,9 @@ constexpr const char* kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", 
 constexpr const char* kContinents[] = {"EU", "AS", "AF", "NA", "SA", "OC"};
 
 
-// A text as a JSON string; bytes above 127 pass as they are (the page is
-// Latin-1 safe because the texts are ASCII callsigns and names).
+// A text as a JSON string. Bytes outside printable ASCII, and "<" (so that
+// no text can end the script), become \u escapes: a byte above 127 stands
+// for the Latin-1 character of that number.
 std::string Json(std::string_view s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -49,10 +50,6 @@ std::string Json(std::string_view s) {
 
 std::string Time(double oleDate, const char* format = "%Y-%m-%d %H:%M") {
   return FormatOleDate({oleDate, COleDateTime::valid}, format);
-}
-
-bool IsSerial(const std::string& s) {
-  return !s.empty() && s.size() < 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Which line of the points table gave a contact its points.
@@ -150,14 +147,15 @@ class Report {
     // By the minute, as logs write times; within a minute in log order.
     const auto minute = [this](std::size_t i) { return std::floor(qsos_[i].c->time * 1440.0 + 1e-6); };
     std::stable_sort(byTime_.begin(), byTime_.end(), [&minute](std::size_t a, std::size_t b) { return minute(a) < minute(b); });
+    std::unordered_set<std::string> seen;  // band and prefix, band and Greek call
     long long points = 0, multipliers = 0;
     for (std::size_t i : byTime_) {
       Qso& q = qsos_[i];
       // The plug-in counts contacts with a call only.
       if (!q.c->call.empty()) {
         points += q.points;
-        multipliers += seen_.insert(q.c->band + '\t' + q.c->prefix).second;
-        if (IsGreekPrefix(q.c->prefix)) multipliers += seen_.insert(q.c->band + "\tGreek\t" + q.c->call).second;
+        multipliers += seen.insert(q.c->band + '\t' + q.c->prefix).second;
+        if (IsGreekPrefix(q.c->prefix)) multipliers += seen.insert(q.c->band + "\tGreek\t" + q.c->call).second;
       }
       q.scoreAfter = points * multipliers;
     }
@@ -179,7 +177,7 @@ class Report {
     for (const auto& [call, list] : byCall) {
       for (std::size_t k = 1; k < list.size(); ++k) {
         const ReplayContact &before = *qsos_[list[k - 1]].c, &now = *qsos_[list[k]].c;
-        const bool serials = IsSerial(before.exchgReceived) && IsSerial(now.exchgReceived);
+        const bool serials = IsSerialNumber(before.exchgReceived) && IsSerialNumber(now.exchgReceived);
         if (serials ? std::stol(now.exchgReceived) <= std::stol(before.exchgReceived)
                     : now.exchgReceived != before.exchgReceived) {
           Add(list[k], "exchange", call + " sent " + now.exchgReceived + " after " + before.exchgReceived + " at " +
@@ -191,7 +189,7 @@ class Report {
     const ReplayContact* previous = nullptr;
     for (std::size_t i : byTime_) {
       const ReplayContact& c = *qsos_[i].c;
-      if (!IsSerial(c.exchgSent)) continue;
+      if (!IsSerialNumber(c.exchgSent)) continue;
       if (previous && std::stol(c.exchgSent) <= std::stol(previous->exchgSent)) {
         Add(i, "serial", "sent " + c.exchgSent + " after " + previous->exchgSent);
       }
@@ -597,7 +595,6 @@ function pagedTable(rows, tableId, shownId, prevId, nextId, page, filters) {
   std::vector<Qso> qsos_;
   std::vector<std::size_t> byTime_;
   std::vector<Check> checks_;
-  std::unordered_set<std::string> seen_;  // band and prefix, band and Greek call, met in time order
   double start_ = 0, end_ = 0;
 };
 

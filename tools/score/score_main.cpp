@@ -175,17 +175,17 @@ int Score(int argc, char** argv) {
   // Everything is read and checked before the plug-in sees a call, so that
   // bad input writes nothing.
   std::string error;
-  const std::optional<std::string> adifText = ReadFileText(logFile, &error);
-  if (!adifText) return BadInput(logFile, error);
-  if (adifText->empty()) return BadInput(logFile, "the file is empty");
+  const std::optional<std::string> logText = ReadFileText(logFile, &error);
+  if (!logText) return BadInput(logFile, error);
+  if (logText->empty()) return BadInput(logFile, "the file is empty");
   const std::optional<std::string> ctyText = ReadFileText(countryFile, &error);
   if (!ctyText) return BadInput(countryFile, "cannot read the country file: " + error);
   CountryFile countries;
   if (!countries.Load(*ctyText, error)) return BadInput(countryFile, error);
   std::optional<Conversion> conversion;
-  if (LooksLikeCabrillo(*adifText)) {
+  if (LooksLikeCabrillo(*logText)) {
     if (dumpAdif) return BadInput(logFile, "a Cabrillo log, not an ADIF one");
-    const CabrilloLog cabrillo = ReadCabrillo(*adifText);
+    const CabrilloLog cabrillo = ReadCabrillo(*logText);
     // Lines that cannot be read refuse the log, as bad ADIF records do.
     for (const CabrilloProblem& p : cabrillo.problems) {
       const std::string where = logFile + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": ";
@@ -195,7 +195,7 @@ int Score(int argc, char** argv) {
     }
     conversion = ConvertCabrillo(cabrillo, countries, options, error);
   } else {
-    const std::optional<AdifLog> log = ReadAdif(*adifText, error, readOptions);
+    const std::optional<AdifLog> log = ReadAdif(*logText, error, readOptions);
     if (!log) return BadInput(logFile, error);
     for (const std::string& skipped : log->skipped) Warn(logFile + ": " + skipped);
     if (dumpAdif) {

@@ -51,6 +51,11 @@ bool ReportFits(std::string_view mode, std::string_view rst) {
   return rst[0] >= '1' && rst[0] <= '5' && rst[1] >= '1';
 }
 
+// Some programs begin their files with UTF-8's byte order mark.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 class Reader {
  public:
   Reader(std::string_view text, const std::optional<CabrilloPeriod>& period) : text_(text), period_(period) {}
@@ -188,13 +193,13 @@ class Reader {
 }  // namespace
 
 bool LooksLikeCabrillo(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a UTF-8 byte order mark
+  text = WithoutByteOrderMark(text);
   const std::string_view start = Trim(text).substr(0, 13);
   return Upper(start) == "START-OF-LOG:";
 }
 
 CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeriod>& period) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  text = WithoutByteOrderMark(text);
   return Reader(text, period).Run();
 }
 

@@ -24,5 +24,5 @@ for logs in "${sizes[@]}"; do
   read -r seconds kilobytes < "$contest/time"
   lines=$(($(wc -l < "$contest/out/qsos.csv") - 1))
   echo "== $logs logs, $lines QSO lines: $seconds s, peak memory $((kilobytes / 1024)) MiB"
-  python3 "$root/tests/check/compare_truth.py" "$contest/truth.csv" "$contest/out/qsos.csv" --min-found 99 --min-good 99.9
+  python3 "$root/tests/checker/compare_truth.py" "$contest/truth.csv" "$contest/out/qsos.csv" --min-found 99 --min-good 99.9
 done

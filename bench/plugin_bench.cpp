@@ -18,11 +18,11 @@
 
 #include "platform/posix_platform.h"
 #include "log/qso_log.h"
-#include "plugin/exports.h"
-#include "tools/score/adif_reader.h"
-#include "tools/score/country_file.h"
-#include "tools/score/log_conversion.h"
-#include "tools/score/replay.h"
+#include "plugin/entry_points.h"
+#include "tools/readers/adif_reader.h"
+#include "tools/readers/country_file.h"
+#include "tools/replay/log_conversion.h"
+#include "tools/replay/replay.h"
 #include "bench/bench_logs.h"
 
 // Every allocation of this program is counted, so that a benchmark can read
@@ -55,7 +55,8 @@ void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 namespace {
 
 namespace fs = std::filesystem;
-using namespace kvaro::score;
+using namespace kvaro::readers;
+using namespace kvaro::replay;
 using Clock = std::chrono::steady_clock;
 
 // The generated log of n contacts as the host would hand it over.

@@ -7,14 +7,15 @@
 #include <string>
 
 #include "bench/bench_logs.h"
-#include "tools/score/adif_reader.h"
-#include "tools/score/country_file.h"
-#include "tools/score/log_conversion.h"
-#include "tools/score/replay.h"
+#include "tools/readers/adif_reader.h"
+#include "tools/readers/country_file.h"
+#include "tools/replay/log_conversion.h"
+#include "tools/replay/replay.h"
 
 namespace {
 
-using namespace kvaro::score;
+using namespace kvaro::readers;
+using namespace kvaro::replay;
 
 void ScoreLog(benchmark::State& state) {
   const std::string text = kvaro::bench::BenchLogText(state.range(0));

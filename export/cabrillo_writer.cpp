@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "base/contest.h"
 #include "log/qso_log.h"
 #include "platform/file_writing.h"
 #include "platform/platform.h"
@@ -22,7 +23,7 @@ std::string CabrilloHeader(const StationInfo& s, std::int32_t claimedScore) {
          "CATEGORY: " + s.category + "\r\n"
          "CLAIMED-SCORE: " + std::to_string(claimedScore) + "\r\n"
          "CLUB: " + s.club + "\r\n"
-         "CONTEST: TRIATHLON-DX-CONTEST\r\n"
+         "CONTEST: " + kContestName + "\r\n"
          "CREATED-BY: Vantor \r\n"
          "NAME: " + s.name + "\r\n"
          "ADDRESS: " + s.address + "\r\n"
@@ -73,6 +74,8 @@ std::string CabrilloLog(const StationInfo& station, std::int32_t claimedScore, s
   return text;
 }
 
+bool ConfirmsExport(std::string_view confirmation) { return confirmation.starts_with(kFileProduced); }
+
 std::string ExportContext::WriteCabrilloFile(std::int32_t claimedScore, Platform& platform) const {
   const std::string name = fileBaseName + ".cbr";
   // "cabrillo.ini" is created empty where it is missing, so that the
@@ -81,7 +84,7 @@ std::string ExportContext::WriteCabrilloFile(std::int32_t claimedScore, Platform
   FileRead extra = platform.ReadWholeFile(kExtraHeaderFile);
   if (extra.status == FileRead::Missing) platform.CreateIfMissing(kExtraHeaderFile);
   const bool ok = ReplaceWholeFile(platform, name, CabrilloLog(station, claimedScore, extra.bytes, qsoLines));
-  return (ok ? "File produced: " : "File not produced: ") + name;
+  return std::string(ok ? kFileProduced : kFileNotProduced) + name;
 }
 
 std::string ExportContext::ExportLog(const QsoLog& log, std::int32_t claimedScore, Platform& platform) {

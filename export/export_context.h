@@ -7,9 +7,17 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/ole_date_time.h"
+#include "base/ole_date_time.h"
 
 namespace kvaro {
+
+// The confirmation of an export, which the plug-in shows in its "Output"
+// box: one of these, then the Cabrillo file's name.
+inline constexpr std::string_view kFileProduced = "File produced: ";
+inline constexpr std::string_view kFileNotProduced = "File not produced: ";
+
+// Whether a confirmation says that the Cabrillo file was written.
+bool ConfirmsExport(std::string_view confirmation);
 
 class Platform;
 class QsoLog;

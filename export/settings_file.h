@@ -5,13 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "base/contest.h"
+
 namespace kvaro {
 
 // The settings file, relative to the host's current directory, and its one section.
 inline constexpr const char* kSettingsFile = "Plugins\\KVARO.ini";
 inline constexpr const char* kSettingsSection = "Settings";
 
-inline constexpr const char* kContestName = "TRIATHLON-DX-CONTEST";
 inline constexpr const char* kDefaultCategory = "SOABAM";
 
 // A copy of `source` with every occurrence of `search` replaced by

@@ -5,19 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "tools/score/adif_reader.h"
-#include "tools/score/log_conversion.h"
+#include "tools/readers/adif_reader.h"
+#include "tools/replay/log_conversion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static kvaro::score::CountryFile countries = [] {
-    kvaro::score::CountryFile c;
+  static kvaro::readers::CountryFile countries = [] {
+    kvaro::readers::CountryFile c;
     std::string error;
     c.Load("Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV,=SV1ABC/P;\nGermany: 14: 28: EU: 1: 2: 3: DL:\n  DL;\n", error);
     return c;
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  const auto log = kvaro::score::ReadAdif(text, error);
+  const auto log = kvaro::readers::ReadAdif(text, error);
   if (!log) {
     if (error.find("byte ") == std::string::npos) std::abort();
     return 0;
@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.number != i + 1 || (i > 0 && r.offset <= offset) || r.offset >= size) std::abort();
     offset = r.offset;
   }
-  kvaro::score::ConversionOptions options;
+  kvaro::replay::ConversionOptions options;
   options.ownCall = "DL1KV";
-  if (!kvaro::score::ConvertLog(*log, countries, options, error) && error.empty()) std::abort();
+  if (!kvaro::replay::ConvertLog(*log, countries, options, error) && error.empty()) std::abort();
   return 0;
 }

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/score/country_file.h"
+#include "tools/readers/country_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider in(data, size);
   const std::string call = in.ConsumeRandomLengthString(20);
   const std::string text = in.ConsumeRemainingBytesAsString();
-  kvaro::score::CountryFile countries;
+  kvaro::readers::CountryFile countries;
   std::string error;
   if (!countries.Load(text, error)) {
     if (error.empty()) std::abort();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/posix_platform.h"
-#include "plugin/exports.h"
+#include "plugin/entry_points.h"
 
 namespace {
 

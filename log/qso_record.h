@@ -1,16 +1,14 @@
-// One stored contact, and the Greek-prefix test that the whole plug-in shares.
+// One stored contact.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "plugin/ole_date_time.h"
+#include "base/contest.h"
+#include "base/ole_date_time.h"
 
 namespace kvaro {
-
-// "SV", "SV5" and "SV9" exactly: case-sensitive, whole text.
-bool IsGreekPrefix(std::string_view prefix);
 
 // The texts of a contact as the host hands them over.
 struct ContactTexts {

@@ -9,7 +9,7 @@
 
 #include "platform/file_writing.h"
 #include "platform/profile_text.h"
-#include "plugin/ole_date_time.h"
+#include "base/ole_date_time.h"
 
 namespace kvaro {
 namespace {

@@ -2,7 +2,7 @@
 // exports with their exact argument lists, as the host logger calls them.
 #pragma once
 
-#include "plugin/ole_date_time.h"
+#include "base/ole_date_time.h"
 
 #if defined(_WIN32)
 #define KVARO_CDECL __cdecl

@@ -5,18 +5,19 @@
 #include <cstdint>
 #include <string>
 
+#include "base/contest.h"
+#include "base/ole_date_time.h"
 #include "export/export_context.h"
 #include "log/band_list.h"
 #include "log/call_check.h"
 #include "log/qso_log.h"
-#include "plugin/ole_date_time.h"
 #include "plugin/stats_state.h"
 
 namespace kvaro {
 
 class Platform;
 
-inline constexpr const char* kSetName = "TRIATHLON-DX-CONTEST";
+inline constexpr const char* kSetName = kContestName;
 inline constexpr const char* kSetupMessage = "No additional setup for this contest";
 inline constexpr const char* kCompanionCommand = ".\\Plugins\\Dorbex.exe";
 

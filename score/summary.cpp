@@ -1,9 +1,11 @@
 #include "score/summary.h"
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/contest.h"
 #include "score/band_order.h"
 #include "score/tally.h"
 
@@ -23,13 +25,58 @@ void AppendColumns(std::string& out, std::int64_t first, const BandFigures& f) {
   out += "\r\n";
 }
 
+// Reads a number of the score line at `at` and steps over `then`; false
+// when the text does not continue so.
+bool ReadNumber(std::string_view line, std::size_t& at, std::int64_t& value, std::string_view then) {
+  const auto [end, ec] = std::from_chars(line.data() + at, line.data() + line.size(), value);
+  if (ec != std::errc()) return false;
+  at = static_cast<std::size_t>(end - line.data());
+  if (line.substr(at, then.size()) != then) return false;
+  at += then.size();
+  return true;
+}
+
+std::optional<SummaryScore> ReadScoreLine(std::string_view line) {
+  constexpr std::string_view kStart = "Score: ";
+  if (!line.starts_with(kStart)) return std::nullopt;
+  SummaryScore s;
+  std::size_t at = kStart.size();
+  if (!ReadNumber(line, at, s.points, "*(") || !ReadNumber(line, at, s.dxcc, "+") ||
+      !ReadNumber(line, at, s.greekStations, ") = ") || !ReadNumber(line, at, s.score, "") || at != line.size()) {
+    return std::nullopt;
+  }
+  return s;
+}
+
 }  // namespace
+
+SummaryText ReadSummary(std::string_view text) {
+  SummaryText out;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out.lines.emplace_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  // Two title lines and the column heads, then the band rows.
+  for (std::size_t i = 3; i < out.lines.size(); ++i) {
+    const std::string& line = out.lines[i];
+    if (line.starts_with("Total\t") || line.starts_with("Score:")) continue;
+    out.bands.push_back(line.substr(0, line.find('\t')));
+  }
+  if (!out.lines.empty()) out.score = ReadScoreLine(out.lines.back());
+  return out;
+}
 
 Summary BuildSummary(const SummaryTitle& title, const OwnStation& own, const QsoLog& log,
                      BandList& bands) {
   Summary summary;
   std::string& text = summary.text;
-  text += "\t TRIATHLON-DX-CONTEST  ";
+  text += "\t ";
+  text += kContestName;
+  text += "  ";
   text += title.startDayMonth;
   text += '-';
   text += title.endDate;

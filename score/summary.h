@@ -1,9 +1,12 @@
-// The summary text: title, one row per band, total row and claimed score.
+// The summary text: title, one row per band, total row and claimed score;
+// written by the plug-in, and read back by the tools.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "log/band_list.h"
 #include "log/qso_log.h"
@@ -26,5 +29,19 @@ struct Summary {
 // log. The text ends right after the score, with no line end.
 Summary BuildSummary(const SummaryTitle& title, const OwnStation& own, const QsoLog& log,
                      BandList& bands);
+
+// The score line, "Score: POINTS*(DXCC+GREEK) = SCORE".
+struct SummaryScore {
+  std::int64_t points = 0, dxcc = 0, greekStations = 0, score = 0;
+};
+
+// A summary text as BuildSummary wrote it.
+struct SummaryText {
+  std::vector<std::string> lines;  // every line, without its line end
+  std::vector<std::string> bands;  // the band of each row, in the summary's order
+  std::optional<SummaryScore> score;  // nothing when the last line is no score line
+};
+
+SummaryText ReadSummary(std::string_view text);
 
 }  // namespace kvaro

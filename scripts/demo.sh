@@ -34,7 +34,7 @@ rm -rf "$contest"
 python3 "$root/scripts/make_contest.py" --logs 300 --qsos 150 --seed 2023 "$contest"
 { read -r start; read -r end; } < "$contest/period.txt"
 "$build/kvaro-check" --out "$contest/out" --start "$start" --end "$end" "$contest/logs"
-python3 "$root/tests/check/compare_truth.py" "$contest/truth.csv" "$contest/out/qsos.csv"
+python3 "$root/tests/checker/compare_truth.py" "$contest/truth.csv" "$contest/out/qsos.csv"
 
 echo "== the same through KVARO.dll under Wine (files in $dll)"
 cannot_run() {

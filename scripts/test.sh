@@ -32,7 +32,7 @@ golden_unchanged() {
   local kept status=0
   kept=$(mktemp -d)
   cp -a "$root/tests/golden/." "$kept/"
-  KVARO_UPDATE_GOLDEN=1 "$build/tests/kvaro_tests" --gtest_filter='Golden*' >/dev/null || status=1
+  KVARO_UPDATE_GOLDEN=1 "$build/tests/plugin_tests" --gtest_filter='Golden*' >/dev/null || status=1
   if ! diff -r "$kept" "$root/tests/golden"; then
     echo "a rewrite of the golden files would change them (above); they stay as they were"
     status=1

@@ -4,6 +4,7 @@
 
 #include "tools/host/host_window.h"
 #include "tools/host/screenshot.h"
+#include "tools/session/session_script.h"
 
 namespace host {
 namespace {
@@ -92,7 +93,7 @@ std::string Report(HWND dialog, HWND hostWindow) {
     std::snprintf(place, sizeof place, " at %d,%d size %dx%d", du.X(r.left), du.Y(r.top),
                   du.X(r.right - r.left), du.Y(r.bottom - r.top));
     out += "control " + std::to_string(static_cast<int>(static_cast<short>(GetDlgCtrlID(c)))) + " " + kind +
-           place + Styles(c, kind) + " text=\"" + Escaped(WindowText(c)) + "\"\n";
+           place + Styles(c, kind) + " text=\"" + kvaro::session::EscapeText(WindowText(c)) + "\"\n";
     if (kind == "ComboBox") out += "  items " + ComboItems(c) + "\n";
   }
   return out;
@@ -120,27 +121,13 @@ bool IsEntrantDialog(HWND window) {
   return ClassOf(window) == "#32770" && WindowText(window) == kEntrantDialogCaption && IsWindowVisible(window);
 }
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 std::string DriveEntrantDialog(HWND dialog, const std::vector<DialogAction>& actions, HWND hostWindow) {
   std::string out = Report(dialog, hostWindow);
   for (const DialogAction& a : actions) {
     switch (a.kind) {
       case DialogAction::Type:
         SetDlgItemTextA(dialog, a.id, a.text.c_str());
-        out += "typed " + std::to_string(a.id) + " \"" + Escaped(a.text) + "\"\n";
+        out += "typed " + std::to_string(a.id) + " \"" + kvaro::session::EscapeText(a.text) + "\"\n";
         break;
       case DialogAction::Pick: {
         HWND combo = FindWindowExA(dialog, nullptr, "ComboBox", nullptr);

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "base/contest.h"
+
 namespace host {
 
-inline constexpr const char* kEntrantDialogCaption = "TRIATHLON-DX-CONTEST";
+// The entrant dialog's caption is the contest's name.
+inline constexpr const char* kEntrantDialogCaption = kvaro::kContestName;
 
 struct DialogAction {
   enum Kind {
@@ -30,8 +33,5 @@ bool IsEntrantDialog(HWND window);
 // Reports the dialog, then carries out `actions`; without a Press action it
 // presses OK. Returns the report, one line per item, each ending with "\n".
 std::string DriveEntrantDialog(HWND dialog, const std::vector<DialogAction>& actions, HWND hostWindow);
-
-// Texts in reports: CR, LF, tab and backslash written as \r, \n, \t and \\.
-std::string Escaped(const std::string& text);
 
 }  // namespace host

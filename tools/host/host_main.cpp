@@ -16,7 +16,7 @@
 #include "tools/host/demo_session.h"
 #include "tools/host/host_window.h"
 #include "tools/host/plugin_library.h"
-#include "tools/host/session_script.h"
+#include "tools/host/session_player.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "       kvaro-host [--dll PATH] [--decorated | --both-names] run SCRIPT\n"
     "       kvaro-host [--dll PATH] [--decorated] demo\n"
     "  exports  list both names of every export and check that they meet\n"
-    "  run      replay a session script (see tools/host/session_script.h)\n"
+    "  run      replay a session script (see tools/host/session_player.h)\n"
     "  demo     replay the built-in sample session and print its summary\n"
     "  --dll PATH    the plug-in to load (default: KVARO.dll beside this program)\n"
     "  --decorated   call the exports through their decorated names\n"

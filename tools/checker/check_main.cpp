@@ -1,0 +1,108 @@
+// kvaro-check: the contest's log checker. Reads every entrant's Cabrillo log,
+// checks each QSO line against the other station's log, and scores every
+// log with the plug-in's own scoring core.
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/checker/check_options.h"
+#include "tools/checker/check_reports.h"
+#include "tools/checker/log_loading.h"
+#include "tools/program/tool_main.h"
+#include "tools/readers/file_text.h"
+#include "tools/readers/text.h"
+
+namespace {
+
+using namespace kvaro::checker;
+using kvaro::readers::Printable;
+
+int Exit(CheckExit status) { return static_cast<int>(status); }
+
+// A bar on the terminal, nothing elsewhere.
+class Progress {
+ public:
+  explicit Progress(const char* what) : what_(what), shown_(::isatty(STDERR_FILENO) == 1) {}
+  void operator()(std::size_t done, std::size_t total) {
+    if (!shown_ || total == 0 || (done != total && done % 64 != 0)) return;
+    const int width = 30, filled = static_cast<int>(width * done / total);
+    std::fprintf(stderr, "\r%-8s [%.*s%*s] %zu/%zu", what_, filled, "##############################", width - filled,
+                 "", done, total);
+    if (done == total) std::fputc('\n', stderr);
+  }
+
+ private:
+  const char* what_;
+  bool shown_;
+};
+
+int Lint(const CheckCommand& command) {
+  bool errors = false;
+  for (const std::string& file : command.paths) {
+    std::string why;
+    const std::optional<std::string> text = kvaro::readers::ReadFileText(file, &why);
+    if (!text || !kvaro::readers::LooksLikeCabrillo(*text)) {
+      std::printf("%s: error: %s\n", Printable(file).c_str(),
+                  text ? "not a Cabrillo log (it does not begin with START-OF-LOG:)" : why.c_str());
+      errors = true;
+      continue;
+    }
+    const Entrant e{file, kvaro::readers::ReadCabrillo(*text, command.period)};
+    std::istringstream lines(ProblemLines(e));
+    for (std::string line; std::getline(lines, line);) std::printf("%s\n", Printable(line).c_str());
+    for (const kvaro::readers::CabrilloProblem& p : e.log.problems) errors = errors || p.error;
+    if (e.log.problems.empty()) std::printf("%s: no problems\n", Printable(file).c_str());
+  }
+  return Exit(errors ? CheckExit::Failed : CheckExit::Checked);
+}
+
+int Check(int argc, char** argv) {
+  const auto parsed = ParseCheckCommand(argc, argv);
+  if (const std::string* usage = std::get_if<std::string>(&parsed)) {
+    std::fprintf(stderr, "kvaro-check: %s\n%s", Printable(*usage).c_str(), kCheckUsage);
+    return Exit(CheckExit::Usage);
+  }
+  const CheckCommand& command = std::get<CheckCommand>(parsed);
+  if (command.help) {
+    std::fputs(kCheckUsage, stdout);
+    return Exit(CheckExit::Checked);
+  }
+  if (command.lint) return Lint(command);
+
+  std::string error;
+  const std::optional<std::string> ctyText = kvaro::readers::ReadFileText(command.countryFile, &error);
+  kvaro::readers::CountryFile countries;
+  if (!ctyText || !countries.Load(*ctyText, error)) {
+    std::fprintf(stderr, "kvaro-check: %s: %s\n", Printable(command.countryFile).c_str(), error.c_str());
+    return Exit(CheckExit::Failed);
+  }
+
+  Progress reading("reading");
+  Loaded loaded = LoadLogs(command.paths, *command.period, reading);
+  if (loaded.logs.empty()) {
+    for (const std::string& note : loaded.notes) std::fprintf(stderr, "kvaro-check: %s\n", Printable(note).c_str());
+    std::fprintf(stderr, "kvaro-check: no log could be read\n");
+    return Exit(CheckExit::Failed);
+  }
+  Checked checked;
+  checked.logs = std::move(loaded.logs);
+  checked.notes = std::move(loaded.notes);
+  checked.cross = CrossCheck(checked.logs, command.options);
+  kvaro::replay::PluginScorer scorer(countries, *command.period);
+  checked.results = Results(checked.logs, checked.cross, command.scoring, scorer, Progress("scoring"));
+  if (!WriteReports(command.out, checked, error)) {
+    std::fprintf(stderr, "kvaro-check: %s\n", Printable(error).c_str());
+    return Exit(CheckExit::Failed);
+  }
+  std::fputs(SummaryParagraph(checked, command.out).c_str(), stdout);
+  return Exit(CheckExit::Checked);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kvaro::program::RunTool("kvaro-check", argc, argv, Check, Exit(CheckExit::Failed));
+}

@@ -1,0 +1,40 @@
+// kvaro-check's command line, parsed into what a check needs, and its exit
+// statuses.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "tools/checker/cross_check.h"
+#include "tools/checker/results.h"
+
+namespace kvaro::checker {
+
+// kvaro-check's exit status; --help and the operator's guide quote these.
+enum class CheckExit : int {
+  Checked = 0,  // every log checked and the results written (--lint: no errors)
+  Usage = 1,    // a usage error
+  Failed = 2,   // no log could be read, the country file cannot be read, or the
+                // results cannot be written (--lint: errors found)
+};
+
+struct CheckCommand {
+  bool help = false;
+  bool lint = false;  // only read the logs and print their problems
+  std::string out;    // where the results go
+  std::string countryFile;
+  std::optional<readers::CabrilloPeriod> period;
+  CheckOptions options;  // the period and the matching window
+  Scoring scoring;
+  std::vector<std::string> paths;  // log files and folders
+};
+
+// The usage text of --help.
+extern const char* const kCheckUsage;
+
+// The command, or the usage error in one line.
+std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv);
+
+}  // namespace kvaro::checker

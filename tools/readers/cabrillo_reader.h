@@ -1,0 +1,62 @@
+// Reads Cabrillo logs, as the plug-in writes them (version 2.0, one CATEGORY
+// line) and as contest programs write version 3.0 (CATEGORY-* tags): CR LF
+// or LF line ends, tags in any letter case, any number of blanks between
+// columns, QSO: and X-QSO: lines of the columns frequency (kHz, or a band
+// designator at 50 MHz and up), mode, date, time, own call, report and
+// exchange sent, worked call, report and exchange received. Every problem is
+// reported with its line; a log with errors is read as far as it can be.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvaro::readers {
+
+struct CabrilloQso {
+  std::size_t line = 0;  // 1 for the file's first line
+  bool xQso = false;     // an X-QSO: line: no credit for the log, evidence for the other station
+  bool readable = false; // false: the line could not be read, and only `line` holds
+  std::uint32_t freqKhz = 0;  // 0 for a band designator
+  std::string band;           // the ADIF band, "20m"; empty when the frequency lies in no band
+  std::string mode;           // as written, upper case: CW, PH, RY, FM, DG
+  double time = 0.0;          // OLE date, minutes
+  std::string sentCall, sentRst, sentExch, call, rcvdRst, rcvdExch;
+};
+
+struct CabrilloProblem {
+  std::size_t line = 0;  // 0: the log as a whole
+  bool error = false;    // else a warning
+  std::string text;
+};
+
+struct CabrilloLog {
+  std::string version;   // of START-OF-LOG:
+  std::string callsign;  // CALLSIGN:
+  std::string category;  // CATEGORY:, or the CATEGORY-* values joined by blanks
+  std::optional<long long> claimedScore;
+  bool ended = false;  // END-OF-LOG: was there
+  std::vector<CabrilloQso> qsos;
+  std::vector<CabrilloProblem> problems;
+};
+
+// Whether the text is a Cabrillo log: its first line that is not blank
+// begins with START-OF-LOG:.
+bool LooksLikeCabrillo(std::string_view text);
+
+// The OLE dates of a period's first and last minute, for the warnings about
+// QSOs outside it.
+struct CabrilloPeriod {
+  double first = 0.0, last = 0.0;
+};
+
+CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeriod>& period = std::nullopt);
+
+// Whether a callsign could be one: letters, digits and slashes, at least one
+// of each of a letter and a digit, 3 to 15 characters.
+bool IsPossibleCallsign(std::string_view call);
+
+}  // namespace kvaro::readers

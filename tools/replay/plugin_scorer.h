@@ -1,0 +1,46 @@
+// Scores Cabrillo logs with a private copy of the plug-in's own core, as the
+// operator's plug-in scored them: a statistics run of a log's QSOs, then the
+// summary's score. Serves many logs, one after the other.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/posix_platform.h"
+#include "plugin/plugin.h"
+#include "tools/readers/cabrillo_reader.h"
+#include "tools/replay/log_conversion.h"
+
+namespace kvaro::replay {
+
+struct LogScore {
+  long long points = 0, multipliers = 0, score = 0;
+};
+
+class PluginScorer {
+ public:
+  PluginScorer(const readers::CountryFile& countries, const readers::CabrilloPeriod& period);
+
+  // The score of the log's QSO lines that `keep` names (all readable ones
+  // without it, X-QSO lines never); nothing when the summary has no score.
+  std::optional<LogScore> Score(const readers::CabrilloLog& log, const std::vector<bool>* keep = nullptr);
+
+  // The points the plug-in gives one QSO of the log's own station.
+  int Points(const readers::CabrilloLog& log, const readers::CabrilloQso& qso);
+
+ private:
+  // The plug-in's platform here: no settings file, no boxes.
+  class Quiet final : public PosixPlatform {
+    bool WriteProfileString(const std::string&, const std::string&, const std::string&, const std::string&) override {
+      return false;
+    }
+  };
+  const readers::CountryFile& countries_;
+  ConversionOptions options_;
+  CallLocator locator_;
+  Quiet platform_;
+  Plugin plugin_{platform_};
+};
+
+}  // namespace kvaro::replay

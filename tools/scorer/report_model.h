@@ -1,0 +1,91 @@
+// The operator's report as figures, apart from the page that shows them:
+// the plug-in's summary, every QSO with its points and why, the claimed
+// score as it grew, rates per hour and band, the best minutes, the breaks,
+// the per-band breakdown and the checks worth making before the log is sent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "score/points.h"
+#include "score/summary.h"
+#include "tools/readers/country_file.h"
+#include "tools/readers/known_calls.h"
+#include "tools/replay/replay_plan.h"
+
+namespace kvaro::scorer {
+
+using replay::ReplayContact;
+using replay::ReplayOutcome;
+using replay::ReplayPlan;
+
+// A gap between two QSOs of at least this many minutes is a break: off-time.
+inline constexpr double kBreakMinutes = 30.0;
+// The windows of the best rates, in minutes.
+inline constexpr double kShortWindowMinutes = 10.0;
+inline constexpr double kLongWindowMinutes = 60.0;
+
+struct ReportInput {
+  std::string sourceFile;  // what the page was made from
+  std::string options;     // the command line, as typed
+  const ReplayPlan* plan = nullptr;
+  const ReplayOutcome* outcome = nullptr;  // the plug-in's answers for the plan
+  const readers::CountryFile* countries = nullptr;
+  const readers::KnownCalls* knownCalls = nullptr;  // the super-check-partial list; none or empty: no check
+  std::vector<std::string> readerWarnings;          // of a Cabrillo log, "line N: text"
+  std::optional<double> periodStart, periodEnd;     // OLE days of the contest, when given
+};
+
+struct ReportQso {
+  const ReplayContact* contact = nullptr;
+  std::size_t index = 0;  // in log order
+  std::size_t band = 0;   // in ReportModel::bands
+  ContactValue value;     // the points, and the case of the points table that gave them
+  bool newPrefix = false, newGreek = false, dupe = false;  // in log order, as the plug-in counts them
+  long long scoreAfter = 0;  // the claimed score once this QSO is in, in time order
+};
+
+struct ReportCheck {
+  std::size_t qso = 0;  // index into ReportModel::qsos
+  std::string kind, text;
+};
+
+struct BandBreakdown {
+  std::map<std::string, int> continents;  // "?" for a QSO without one
+  std::uint32_t prefixes = 0, greekStations = 0;  // as the plug-in counts them
+  int greekQsos = 0, cw = 0, ssb = 0, rtty = 0, other = 0;
+};
+
+struct BestWindow {
+  std::size_t qsos = 0;
+  double fromMinute = 0.0;  // OLE date in minutes
+};
+
+struct ReportModel {
+  SummaryText summary;             // the plug-in's summary, read back
+  std::vector<std::string> bands;  // the summary's rows, then bands it has no row for
+  std::vector<ReportQso> qsos;     // in log order
+  std::vector<std::size_t> byTime;  // indices into qsos, by the minute, in log order within a minute
+  std::vector<ReportCheck> checks;  // in log order of their QSOs
+
+  double start = 0.0, end = 0.0;  // the charts' span, OLE days, on whole hours
+  std::vector<std::vector<int>> perHour;  // QSOs [hour since start][band]
+  long long bestScore = 1;               // the highest claimed score, at least 1
+
+  BestWindow shortWindow, longWindow;  // of kShortWindowMinutes and kLongWindowMinutes
+  double onMinutes = 0.0, offMinutes = 0.0;  // from the first QSO to the last, less and in breaks
+  int breaks = 0;
+
+  std::vector<BandBreakdown> breakdown;  // per band, as `bands`
+};
+
+ReportModel BuildReportModel(const ReportInput& input);
+
+// How the report names a case of the points table.
+const char* PointsCaseText(PointsCase why);
+
+}  // namespace kvaro::scorer

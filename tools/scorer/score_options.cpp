@@ -1,0 +1,142 @@
+#include "tools/scorer/score_options.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+
+#include "base/date_text.h"
+#include "export/entrant_dialog_ids.h"
+#include "tools/readers/country_file.h"
+#include "tools/readers/known_calls.h"
+
+namespace kvaro::scorer {
+namespace {
+
+namespace fs = std::filesystem;
+
+// "\n" typed on the command line stands for a line break of the dialog box.
+std::string LineBreaks(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      out += "\r\n";
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+struct EntrantFlag {
+  const char* flag;
+  int controlId;
+};
+constexpr EntrantFlag kEntrantFlags[] = {
+    {"--name", IDC_NAME},   {"--address", IDC_ADDRESS}, {"--operators", IDC_OPERATORS}, {"--club", IDC_CLUB},
+    {"--email", IDC_EMAIL}, {"--soapbox", IDC_SOAPBOX}, {"--category", IDC_CATEGORY},
+};
+
+}  // namespace
+
+const char* const kScoreUsage =
+    "usage: kvaro-score [OPTIONS] LOG\n"
+    "Replays an ADIF or Cabrillo log (told apart by content) through the plug-in and prints its summary.\n"
+    "  --cty FILE          country file in cty.dat format (default /usr/share/hamradio-files/cty.dat)\n"
+    "  --call CALL         own callsign (default: STATION_CALLSIGN or OPERATOR of the log)\n"
+    "  --prefix PREFIX     own country prefix (default: from the country file)\n"
+    "  --region REGION     own continent (default: from the country file)\n"
+    "  --start YYYYMMDD    first day of the contest (default: the first contact's day)\n"
+    "  --end YYYYMMDD      last day of the contest (default: the last contact's day)\n"
+    "  --bands STYLE       band labels: metres (20m gives 20, the default) or adif (20m)\n"
+    "  --dupes             list the contacts that the duplicate check refused, and count them\n"
+    "  --export            an export run: writes the Cabrillo file and Plugins/KVARO.ini in the\n"
+    "                      current directory; the entrant dialog takes the settings file's values\n"
+    "  --name, --address, --operators, --club, --email, --soapbox, --category TEXT\n"
+    "                      entrant fields for the export run (in --address and --soapbox \\n\n"
+    "                      starts a new line)\n"
+    "  --dll PATH          drive this KVARO.dll under Wine instead of the native library\n"
+    "  --host PATH         the host emulator for --dll (default: kvaro-host.exe beside the DLL)\n"
+    "  --report FILE.html  also write the operator's report: one page that works offline, with the\n"
+    "                      summary, rates, breakdowns, every QSO and the checks before sending\n"
+    "  --scp FILE          super-check-partial list for the report's check of unknown calls\n"
+    "                      (default /usr/share/hamradio-files/MASTER.SCP)\n"
+    "  --skip-bad-records  leave out records that cannot be read, with a warning each, and score\n"
+    "                      the rest (by default one bad record refuses the whole log)\n"
+    "  --dump-adif         print the log's header and records as the reader sees them, and stop\n"
+    "  --help              this text\n"
+    "Exit status: 0 scored, 1 usage error, 2 bad input, 3 Wine or the host emulator failed,\n"
+    "4 the Cabrillo file of --export could not be written, 5 the report could not be written.\n";
+
+std::variant<ScoreCommand, std::string> ParseScoreCommand(int argc, char** argv) {
+  ScoreCommand c;
+  c.countryFile = readers::kDebianCountryFile;
+  c.scpFile = readers::kDebianScpFile;
+  replay::ConversionOptions& options = c.conversion;
+  for (int i = 1; i < argc; ++i) c.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const auto value = [&](std::string& target) {
+      if (i + 1 >= argc) return false;
+      target = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      c.help = true;
+      return c;
+    } else if (arg == "--dupes") {
+      c.dupes = true;
+    } else if (arg == "--dump-adif") {
+      c.dumpAdif = true;
+    } else if (arg == "--report" || arg == "--scp") {
+      if (!value(arg == "--report" ? c.reportFile : c.scpFile)) return arg + " needs a file";
+    } else if (arg == "--skip-bad-records") {
+      c.reading.skipBadRecords = true;
+    } else if (arg == "--export") {
+      c.exportRun = true;
+    } else if (arg == "--cty") {
+      if (!value(c.countryFile)) return std::string("--cty needs a file");
+    } else if (arg == "--dll") {
+      if (!value(c.dll)) return std::string("--dll needs a file");
+    } else if (arg == "--host") {
+      if (!value(c.host)) return std::string("--host needs a file");
+    } else if (arg == "--call" || arg == "--prefix" || arg == "--region") {
+      if (!value(v)) return arg + " needs a value";
+      if (arg == "--call" && v.find_first_not_of(" \t") == std::string::npos) return std::string("--call needs a callsign");
+      (arg == "--call" ? options.ownCall : arg == "--prefix" ? options.ownPrefix : options.ownRegion) = v;
+    } else if (arg == "--start" || arg == "--end") {
+      if (!value(v)) return arg + " needs a date";
+      const std::optional<double> day = ParseAdifDate(v);
+      if (!day) return arg + " " + v + " is not a date YYYYMMDD";
+      (arg == "--start" ? options.start : options.end) = day;
+    } else if (arg == "--bands") {
+      if (!value(v) || (v != "metres" && v != "adif")) return std::string("--bands takes metres or adif");
+      options.bands = v == "adif" ? readers::BandLabels::Adif : readers::BandLabels::Metres;
+    } else if (const auto* flag = std::find_if(std::begin(kEntrantFlags), std::end(kEntrantFlags),
+                                               [&arg](const EntrantFlag& f) { return arg == f.flag; });
+               flag != std::end(kEntrantFlags)) {
+      if (!value(v)) return arg + " needs a text";
+      c.dialog.push_back({flag->controlId, LineBreaks(v)});
+    } else if (!arg.empty() && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else if (c.logFile.empty()) {
+      c.logFile = arg;
+    } else {
+      return std::string("one log at a time");
+    }
+  }
+  if (c.logFile.empty()) return std::string("no log given");
+  if (!c.dialog.empty() && !c.exportRun) return std::string("entrant fields need --export");
+  if (!c.host.empty() && c.dll.empty()) return std::string("--host needs --dll");
+  if (!c.dll.empty() && c.host.empty()) c.host = (fs::path(c.dll).parent_path() / "kvaro-host.exe").string();
+  // Wine starts only for files that are there.
+  for (const std::string* file : {&c.dll, &c.host}) {
+    std::error_code ec;
+    if (!file->empty() && !fs::is_regular_file(*file, ec)) return "no such file: " + *file;
+  }
+  return c;
+}
+
+}  // namespace kvaro::scorer

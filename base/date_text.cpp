@@ -8,14 +8,17 @@
 namespace kvaro {
 namespace {
 
-int Number(std::string_view s, std::size_t at, std::size_t n) { return std::stoi(std::string(s.substr(at, n))); }
+int Number(std::string_view s, std::size_t at, std::size_t n) {
+  return std::stoi(std::string(s.substr(at, n)));
+}
 
 }  // namespace
 
 std::optional<double> ParseAdifDate(std::string_view date) {
   using namespace std::chrono;
   if (date.size() != 8 || !AllDigits(date)) return std::nullopt;
-  const year_month_day day{year{Number(date, 0, 4)}, month{static_cast<unsigned>(Number(date, 4, 2))},
+  const year_month_day day{year{Number(date, 0, 4)},
+                           month{static_cast<unsigned>(Number(date, 4, 2))},
                            std::chrono::day{static_cast<unsigned>(Number(date, 6, 2))}};
   if (!day.ok() || day.year() < year{1900}) return std::nullopt;
   return static_cast<double>((sys_days{day} - sys_days{year{1899} / December / 30}).count());
@@ -24,17 +27,19 @@ std::optional<double> ParseAdifDate(std::string_view date) {
 std::optional<double> ParseAdifDateTime(std::string_view date, std::string_view time) {
   const std::optional<double> day = ParseAdifDate(date);
   if (!day || (time.size() != 4 && time.size() != 6) || !AllDigits(time)) return std::nullopt;
-  const int h = Number(time, 0, 2), m = Number(time, 2, 2), s = time.size() == 6 ? Number(time, 4, 2) : 0;
+  const int h = Number(time, 0, 2), m = Number(time, 2, 2),
+            s = time.size() == 6 ? Number(time, 4, 2) : 0;
   if (h > 23 || m > 59 || s > 59) return std::nullopt;
   return *day + (h * 3600 + m * 60 + s) / 86400.0;
 }
 
 std::optional<double> ParseCabrilloDateTime(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || time.size() != 4 || !AllDigits(time)) {
+  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || time.size() != 4 ||
+      !AllDigits(time)) {
     return std::nullopt;
   }
-  const std::string compact =
-      std::string(date.substr(0, 4)) + std::string(date.substr(5, 2)) + std::string(date.substr(8, 2));
+  const std::string compact = std::string(date.substr(0, 4)) + std::string(date.substr(5, 2)) +
+                              std::string(date.substr(8, 2));
   return ParseAdifDateTime(compact, time);
 }
 

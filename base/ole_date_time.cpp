@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-
 namespace kvaro {
 namespace {
 
@@ -55,9 +54,11 @@ Fields ToFields(const CalendarSecond& cs) {
           static_cast<int>((cs.day - yearStart).count()) + 1};
 }
 
-constexpr const char* kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-constexpr const char* kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                   "July",    "August",   "September", "October", "November", "December"};
+constexpr const char* kWeekdays[] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                     "Thursday", "Friday", "Saturday"};
+constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
 
 // `value` in decimal, filled with zeros to `digits`.
 void AppendNumber(std::string& out, int value, int digits) {
@@ -78,23 +79,57 @@ std::string FormatOleFields(const Fields& f, const char* format) {
       continue;
     }
     switch (*++p) {
-      case 'Y': AppendNumber(out, f.year, 4); break;
-      case 'y': AppendNumber(out, f.year % 100, 2); break;
-      case 'm': AppendNumber(out, f.month, 2); break;
-      case 'd': AppendNumber(out, f.day, 2); break;
-      case 'j': AppendNumber(out, f.yearDay, 3); break;
-      case 'H': AppendNumber(out, f.hour, 2); break;
-      case 'I': AppendNumber(out, (f.hour + 11) % 12 + 1, 2); break;
-      case 'M': AppendNumber(out, f.minute, 2); break;
-      case 'S': AppendNumber(out, f.second, 2); break;
-      case 'p': out += f.hour < 12 ? "AM" : "PM"; break;
-      case 'w': AppendNumber(out, f.weekday, 1); break;
-      case 'A': out += kWeekdays[f.weekday]; break;
-      case 'a': out.append(kWeekdays[f.weekday], 3); break;
-      case 'B': out += kMonths[f.month - 1]; break;
-      case 'b': out.append(kMonths[f.month - 1], 3); break;
-      case '%': out += '%'; break;
-      default: out.append(p - 1, 2); break;
+      case 'Y':
+        AppendNumber(out, f.year, 4);
+        break;
+      case 'y':
+        AppendNumber(out, f.year % 100, 2);
+        break;
+      case 'm':
+        AppendNumber(out, f.month, 2);
+        break;
+      case 'd':
+        AppendNumber(out, f.day, 2);
+        break;
+      case 'j':
+        AppendNumber(out, f.yearDay, 3);
+        break;
+      case 'H':
+        AppendNumber(out, f.hour, 2);
+        break;
+      case 'I':
+        AppendNumber(out, (f.hour + 11) % 12 + 1, 2);
+        break;
+      case 'M':
+        AppendNumber(out, f.minute, 2);
+        break;
+      case 'S':
+        AppendNumber(out, f.second, 2);
+        break;
+      case 'p':
+        out += f.hour < 12 ? "AM" : "PM";
+        break;
+      case 'w':
+        AppendNumber(out, f.weekday, 1);
+        break;
+      case 'A':
+        out += kWeekdays[f.weekday];
+        break;
+      case 'a':
+        out.append(kWeekdays[f.weekday], 3);
+        break;
+      case 'B':
+        out += kMonths[f.month - 1];
+        break;
+      case 'b':
+        out.append(kMonths[f.month - 1], 3);
+        break;
+      case '%':
+        out += '%';
+        break;
+      default:
+        out.append(p - 1, 2);
+        break;
     }
   }
   return out;
@@ -103,7 +138,8 @@ std::string FormatOleFields(const Fields& f, const char* format) {
 }  // namespace
 
 std::string FormatOleDate(const COleDateTime& date, const char* strftimeFormat) {
-  if (date.status != COleDateTime::valid || !InRange(date.value) || strftimeFormat == nullptr) return {};
+  if (date.status != COleDateTime::valid || !InRange(date.value) || strftimeFormat == nullptr)
+    return {};
   return FormatOleFields(ToFields(SplitRounded(date.value)), strftimeFormat);
 }
 

@@ -108,8 +108,8 @@ const kvaro::QsoLog& Stored(const ReplayPlan& p) {
   auto [it, added] = logs.try_emplace(&p);
   if (added) {
     for (const ReplayContact& c : p.contacts) {
-      it->second.Append({c.call, c.prefix, c.region, c.band, c.mode, c.rstReceived, c.rstSent, c.exchgReceived,
-                         c.exchgSent},
+      it->second.Append({c.call, c.prefix, c.region, c.band, c.mode, c.rstReceived, c.rstSent,
+                         c.exchgReceived, c.exchgSent},
                         c.freqHz / 1000, {c.time, COleDateTime::valid});
     }
   }
@@ -130,17 +130,19 @@ void PassOverRecords(const ReplayPlan& p, Fields fields) {
 void BM_Replay(benchmark::State& state) {
   const ReplayPlan& p = Plan(state.range(0));
   std::string buffer;
-  Measure(state, [&] { Replay(p); },
-          [&] {
-            buffer.clear();
-            for (const ReplayContact& c : p.contacts) {
-              for (const std::string* t : {&c.call, &c.prefix, &c.region, &c.band, &c.mode, &c.rstReceived,
-                                           &c.rstSent, &c.exchgReceived, &c.exchgSent}) {
-                buffer.append(*t);
-              }
-            }
-            benchmark::DoNotOptimize(buffer.data());
-          });
+  Measure(
+      state, [&] { Replay(p); },
+      [&] {
+        buffer.clear();
+        for (const ReplayContact& c : p.contacts) {
+          for (const std::string* t :
+               {&c.call, &c.prefix, &c.region, &c.band, &c.mode, &c.rstReceived, &c.rstSent,
+                &c.exchgReceived, &c.exchgSent}) {
+            buffer.append(*t);
+          }
+        }
+        benchmark::DoNotOptimize(buffer.data());
+      });
 }
 
 // CheckCall0 for a new call and for a duplicate. Floor: one pass over the
@@ -152,13 +154,14 @@ void CheckCallBench(benchmark::State& state, bool duplicate) {
   ReplayContact asked = last;
   if (!duplicate) asked.call = "Q9NEW";
   const std::string& call = asked.call;
-  Measure(state, [&] { benchmark::DoNotOptimize(CheckNative(asked)); },
-          [&] {
-            PassOverRecords(p, [&](const kvaro::QsoRecord& r) {
-              return std::size_t(r.band() == last.band) + (r.mode() == last.mode) + (r.call() == call) +
-                     (r.prefix() == last.prefix);
-            });
-          });
+  Measure(
+      state, [&] { benchmark::DoNotOptimize(CheckNative(asked)); },
+      [&] {
+        PassOverRecords(p, [&](const kvaro::QsoRecord& r) {
+          return std::size_t(r.band() == last.band) + (r.mode() == last.mode) + (r.call() == call) +
+                 (r.prefix() == last.prefix);
+        });
+      });
 }
 void BM_CheckCallNew(benchmark::State& state) { CheckCallBench(state, false); }
 void BM_CheckCallDuplicate(benchmark::State& state) { CheckCallBench(state, true); }
@@ -169,7 +172,8 @@ void SummaryFloor(const ReplayPlan& p) {
   PassOverRecords(p, [](const kvaro::QsoRecord& r) {
     const std::string_view fields[] = {r.call(), r.band(), r.mode(), r.prefix(), r.region()};
     std::size_t sum = 0;
-    for (std::string_view f : fields) sum += f.size() + (f.empty() ? 0 : static_cast<unsigned char>(f[0]));
+    for (std::string_view f : fields)
+      sum += f.size() + (f.empty() ? 0 : static_cast<unsigned char>(f[0]));
     return sum;
   });
 }
@@ -180,8 +184,8 @@ void BM_GetResult(benchmark::State& state) {
   const ReplayPlan& p = Plan(state.range(0));
   Replay(p);
   int result = 0;
-  Measure(state, [&] { benchmark::DoNotOptimize(GetResult0(&result)); },
-          [&] { SummaryFloor(p); });
+  Measure(
+      state, [&] { benchmark::DoNotOptimize(GetResult0(&result)); }, [&] { SummaryFloor(p); });
 }
 
 // GetResult0 on one band that holds thousands of prefixes and thousands of
@@ -202,8 +206,8 @@ void BM_GetResultManyPrefixes(benchmark::State& state) {
   }
   Replay(p);
   int result = 0;
-  Measure(state, [&] { benchmark::DoNotOptimize(GetResult0(&result)); },
-          [&] { SummaryFloor(p); });
+  Measure(
+      state, [&] { benchmark::DoNotOptimize(GetResult0(&result)); }, [&] { SummaryFloor(p); });
 }
 
 // GetResult0 of an export run: the summary and the whole Cabrillo file.
@@ -214,19 +218,21 @@ void BM_GetResultExport(benchmark::State& state) {
   Replay(p, true);
   int result = 0;
   std::string lines;
-  Measure(state, [&] { benchmark::DoNotOptimize(GetResult0(&result)); },
-          [&] {
-            lines.clear();
-            for (const ReplayContact& c : p.contacts) {
-              for (const std::string* t : {&c.call, &c.mode, &c.rstSent, &c.exchgSent, &c.rstReceived, &c.exchgReceived}) {
-                lines.append(*t).push_back(' ');
-              }
-              lines.append("\r\n");
-            }
-            std::FILE* f = std::fopen("floor.txt", "wb");
-            std::fwrite(lines.data(), 1, lines.size(), f);
-            std::fclose(f);
-          });
+  Measure(
+      state, [&] { benchmark::DoNotOptimize(GetResult0(&result)); },
+      [&] {
+        lines.clear();
+        for (const ReplayContact& c : p.contacts) {
+          for (const std::string* t :
+               {&c.call, &c.mode, &c.rstSent, &c.exchgSent, &c.rstReceived, &c.exchgReceived}) {
+            lines.append(*t).push_back(' ');
+          }
+          lines.append("\r\n");
+        }
+        std::FILE* f = std::fopen("floor.txt", "wb");
+        std::fwrite(lines.data(), 1, lines.size(), f);
+        std::fclose(f);
+      });
 }
 
 // Peak memory of replaying the log, per stored contact and beyond its texts.
@@ -234,8 +240,8 @@ void BM_MemoryPerContact(benchmark::State& state) {
   const ReplayPlan& p = Plan(state.range(0));
   std::size_t texts = 0;
   for (const ReplayContact& c : p.contacts) {
-    texts += c.call.size() + c.prefix.size() + c.region.size() + c.band.size() + c.mode.size() + c.rstReceived.size() +
-             c.rstSent.size() + c.exchgReceived.size() + c.exchgSent.size();
+    texts += c.call.size() + c.prefix.size() + c.region.size() + c.band.size() + c.mode.size() +
+             c.rstReceived.size() + c.rstSent.size() + c.exchgReceived.size() + c.exchgSent.size();
   }
   double perContact = 0;
   for (auto _ : state) {
@@ -244,10 +250,12 @@ void BM_MemoryPerContact(benchmark::State& state) {
     g_peak = before;
     for (const ReplayContact& c : p.contacts) AddNative(c);
     const std::size_t peak = g_peak - before;
-    perContact = (static_cast<double>(peak) - static_cast<double>(texts)) / static_cast<double>(p.contacts.size());
+    perContact = (static_cast<double>(peak) - static_cast<double>(texts)) /
+                 static_cast<double>(p.contacts.size());
   }
   state.counters["bytes_per_contact"] = perContact;
-  state.counters["text_bytes_per_contact"] = static_cast<double>(texts) / static_cast<double>(p.contacts.size());
+  state.counters["text_bytes_per_contact"] =
+      static_cast<double>(texts) / static_cast<double>(p.contacts.size());
 }
 
 #define KVARO_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)
@@ -255,7 +263,11 @@ BENCHMARK(BM_Replay) KVARO_SIZES->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_CheckCallNew) KVARO_SIZES->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckCallDuplicate) KVARO_SIZES->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetResult) KVARO_SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GetResultManyPrefixes)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GetResultManyPrefixes)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetResultExport) KVARO_SIZES->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryPerContact) KVARO_SIZES->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -23,7 +23,8 @@ void ScoreLog(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
     const std::optional<AdifLog> log = ReadAdif(text, error);
-    const std::optional<Conversion> conversion = ConvertLog(*log, kvaro::bench::DebianCountries(), {}, error);
+    const std::optional<Conversion> conversion =
+        ConvertLog(*log, kvaro::bench::DebianCountries(), {}, error);
     const ReplayOutcome outcome = ReplayNative(conversion->plan);
     benchmark::DoNotOptimize(outcome.summary.data());
     contacts = conversion->plan.contacts.size();

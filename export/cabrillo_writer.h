@@ -20,7 +20,7 @@ std::string CabrilloHeader(const StationInfo& station, std::int32_t claimedScore
 
 // The whole log file: the header, the extra header bytes as they are, the QSO
 // lines and the end line.
-std::string CabrilloLog(const StationInfo& station, std::int32_t claimedScore, std::string_view extraHeader,
-                        const std::vector<std::string>& qsoLines);
+std::string CabrilloLog(const StationInfo& station, std::int32_t claimedScore,
+                        std::string_view extraHeader, const std::vector<std::string>& qsoLines);
 
 }  // namespace kvaro

@@ -6,7 +6,8 @@
 
 namespace kvaro {
 
-std::string ReplaceAll(std::string_view source, std::string_view search, std::string_view replacement) {
+std::string ReplaceAll(std::string_view source, std::string_view search,
+                       std::string_view replacement) {
   if (search.empty() || search == replacement) return std::string(source);
   std::string out;
   std::size_t from = 0;
@@ -48,7 +49,8 @@ bool IsForbiddenInFileName(char c) {
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
          });
 }
 
@@ -60,7 +62,8 @@ bool IsDeviceName(std::string_view stem) {
   for (std::string_view name : kPlain) {
     if (SameIgnoringCase(stem, name)) return true;
   }
-  if (stem.size() != 4 || !(SameIgnoringCase(stem.substr(0, 3), "COM") || SameIgnoringCase(stem.substr(0, 3), "LPT"))) {
+  if (stem.size() != 4 ||
+      !(SameIgnoringCase(stem.substr(0, 3), "COM") || SameIgnoringCase(stem.substr(0, 3), "LPT"))) {
     return false;
   }
   const auto digit = static_cast<unsigned char>(stem[3]);

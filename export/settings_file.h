@@ -18,7 +18,8 @@ inline constexpr const char* kDefaultCategory = "SOABAM";
 // A copy of `source` with every occurrence of `search` replaced by
 // `replacement`, left to right and without overlap; inserted text is not
 // searched again. An empty `search` returns `source` unchanged.
-std::string ReplaceAll(std::string_view source, std::string_view search, std::string_view replacement);
+std::string ReplaceAll(std::string_view source, std::string_view search,
+                       std::string_view replacement);
 
 // Plain form (lines separated by CR LF) to stored form ("<CR>" and "<LF>"),
 // which fits on one line of the settings file, and back.

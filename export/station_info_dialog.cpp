@@ -5,7 +5,9 @@
 
 namespace kvaro {
 
-int StationInfoDialog::DoModal(Platform& platform) { return platform.RunModalDialog(IDD_ENTRANT, *this); }
+int StationInfoDialog::DoModal(Platform& platform) {
+  return platform.RunModalDialog(IDD_ENTRANT, *this);
+}
 
 void StationInfoDialog::DoDataExchange(DataExchange& dx) {
   dx.Text(IDC_CALLSIGN, callsign);

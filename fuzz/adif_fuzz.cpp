@@ -12,7 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static kvaro::readers::CountryFile countries = [] {
     kvaro::readers::CountryFile c;
     std::string error;
-    c.Load("Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV,=SV1ABC/P;\nGermany: 14: 28: EU: 1: 2: 3: DL:\n  DL;\n", error);
+    c.Load(
+        "Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV,=SV1ABC/P;\nGermany: 14: 28: EU: 1: 2: 3: DL:\n  DL;\n",
+        error);
     return c;
   }();
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -10,16 +10,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   kvaro::readers::LooksLikeCabrillo(text);
-  kvaro::checker::Entrant fuzzed{"fuzzed.log", kvaro::readers::ReadCabrillo(text, kvaro::readers::CabrilloPeriod{45000.5, 45001.5})};
+  kvaro::checker::Entrant fuzzed{
+      "fuzzed.log",
+      kvaro::readers::ReadCabrillo(text, kvaro::readers::CabrilloPeriod{45000.5, 45001.5})};
   std::size_t line = 0;
   for (const auto& q : fuzzed.log.qsos) {
     if (q.line <= line) std::abort();
     line = q.line;
   }
   // Checked against a log that worked it, whatever its call.
-  kvaro::checker::Entrant other{"other.log", kvaro::readers::ReadCabrillo(
-                                               "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nQSO: 14012 CW 2023-03-15 1300 DL1KV "
-                                               "599 001 " + fuzzed.log.callsign + " 599 7\nEND-OF-LOG:\n")};
+  kvaro::checker::Entrant other{
+      "other.log", kvaro::readers::ReadCabrillo(
+                       "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nQSO: 14012 CW 2023-03-15 1300 DL1KV "
+                       "599 001 " +
+                       fuzzed.log.callsign + " 599 7\nEND-OF-LOG:\n")};
   const std::vector<kvaro::checker::Entrant> logs = {std::move(fuzzed), std::move(other)};
   const kvaro::checker::CrossCheckResult r = kvaro::checker::CrossCheck(logs, {});
   for (std::size_t i = 0; i < logs.size(); ++i) {

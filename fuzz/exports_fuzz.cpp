@@ -90,7 +90,8 @@ void CheckSummary(const char* text, long contacts) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Files go into a directory of the fuzzer's own, and messages nowhere.
-  const auto dir = std::filesystem::temp_directory_path() / ("kvaro-fuzz-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("kvaro-fuzz-" + std::to_string(::getpid()));
   static const std::filesystem::path made = dir;
   std::filesystem::create_directories(dir / "Plugins");
   std::filesystem::current_path(dir);
@@ -118,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long contacts = 0;
   for (int step = 0; step < 64 && in.remaining_bytes() > 0; ++step) {
     const std::string call = Pick(in, calls, false), prefix = Pick(in, prefixes, false);
-    const std::string band = Pick(in, bands, true), mode = Pick(in, modes, false), region = Pick(in, regions, false);
+    const std::string band = Pick(in, bands, true), mode = Pick(in, modes, false),
+                      region = Pick(in, regions, false);
     const std::string sent = Text(in, false), received = in.ConsumeBool() ? "001" : Text(in, false);
     COleDateTime date = Date(in), other = Date(in);
     switch (in.ConsumeIntegralInRange(0, 7)) {
@@ -126,22 +128,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // An export run under one own callsign, so that it writes one file.
         const bool exportRun = in.ConsumeIntegralInRange(0, 7) == 0;
         const std::string own = exportRun ? "FUZZ" : Text(in, true);
-        ResetStats0(j, exportRun ? 1 : 0, own.c_str(), &date, &other, j, j, j, j, j, j, j, j, j, prefix.c_str(), 1, 2,
-                    3, 4.0, 5.0, j, region.c_str(), j);
+        ResetStats0(j, exportRun ? 1 : 0, own.c_str(), &date, &other, j, j, j, j, j, j, j, j, j,
+                    prefix.c_str(), 1, 2, 3, 4.0, 5.0, j, region.c_str(), j);
         contacts = 0;
         break;
       }
       case 1:
       case 2:
-        AddData0(j, call.c_str(), &date, &other, &other, &other, 7, in.ConsumeIntegral<std::uint32_t>(), mode.c_str(),
-                 j, j, sent.c_str(), received.c_str(), j, j, j, j, j, j, j, j, j, prefix.c_str(), 1, 2, 3, 4.0, 5.0, j,
+        AddData0(j, call.c_str(), &date, &other, &other, &other, 7,
+                 in.ConsumeIntegral<std::uint32_t>(), mode.c_str(), j, j, sent.c_str(),
+                 received.c_str(), j, j, j, j, j, j, j, j, j, prefix.c_str(), 1, 2, 3, 4.0, 5.0, j,
                  region.c_str(), j, band.c_str(), j);
         ++contacts;
         break;
       case 3: {
-        const int r = RemoveData0(j, call.c_str(), &date, &other, &other, &other, 7, 0, mode.c_str(), j, j,
-                                  sent.c_str(), received.c_str(), j, j, j, j, j, j, j, j, j, prefix.c_str(), 1, 2, 3,
-                                  4.0, 5.0, j, region.c_str(), j, band.c_str(), j);
+        const int r =
+            RemoveData0(j, call.c_str(), &date, &other, &other, &other, 7, 0, mode.c_str(), j, j,
+                        sent.c_str(), received.c_str(), j, j, j, j, j, j, j, j, j, prefix.c_str(),
+                        1, 2, 3, 4.0, 5.0, j, region.c_str(), j, band.c_str(), j);
         if (r != 0 && r != 1) std::abort();
         // How many went is read from the next summary's total row.
         int result = 0;
@@ -154,8 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 4: {
-        const int r = CheckCall0(call.c_str(), 1, 2, mode.c_str(), j, j, j, j, j, j, j, j, j, prefix.c_str(), 1, 2, 3,
-                                 4.0, 5.0, j, j, j, j, j, band.c_str(), j, b27, b28);
+        const int r =
+            CheckCall0(call.c_str(), 1, 2, mode.c_str(), j, j, j, j, j, j, j, j, j, prefix.c_str(),
+                       1, 2, 3, 4.0, 5.0, j, j, j, j, j, band.c_str(), j, b27, b28);
         if (r < 0 || r > 2) std::abort();
         break;
       }
@@ -170,7 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       default:
-        if (GetNumberOfSets() != 1 || !GetSetName(in.ConsumeIntegral<int>()) || GetExchgCount0(j, j, j) != 1) {
+        if (GetNumberOfSets() != 1 || !GetSetName(in.ConsumeIntegral<int>()) ||
+            GetExchgCount0(j, j, j) != 1) {
           std::abort();
         }
         break;

@@ -37,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Another key keeps its value, unless it names the same key.
   const std::string otherName = Trimmed(other);
   bool same = otherName.size() == 7;
-  for (std::size_t i = 0; same && i < 7; ++i) same = std::tolower(static_cast<unsigned char>(otherName[i])) == "claimed"[i];
-  if (!same && OneLine(other) && other.find('=') == std::string::npos && other.find('[') == std::string::npos &&
+  for (std::size_t i = 0; same && i < 7; ++i)
+    same = std::tolower(static_cast<unsigned char>(otherName[i])) == "claimed"[i];
+  if (!same && OneLine(other) && other.find('=') == std::string::npos &&
+      other.find('[') == std::string::npos &&
       kvaro::GetProfileValue(after, "Settings", other) != before) {
     std::abort();
   }

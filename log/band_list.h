@@ -33,7 +33,9 @@ class BandList {
   // The same labels, to find one at once, looked up without a copy.
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    std::size_t operator()(std::string_view s) const noexcept {
+      return std::hash<std::string_view>{}(s);
+    }
   };
   std::unordered_set<std::string, Hash, std::equal_to<>> known_;
 };

@@ -65,7 +65,8 @@ bool KeyCounts::Remove(const Key& key) {
   // move into it, so that no probe meets a false gap.
   for (std::size_t next = (hole + 1) & mask; slots_[next].base; next = (next + 1) & mask) {
     const std::size_t home = slots_[next].hash & mask;
-    const bool reachable = hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
+    const bool reachable =
+        hole <= next ? (home <= hole || home > next) : (home <= hole && home > next);
     if (reachable) {
       slots_[hole] = slots_[next];
       hole = next;

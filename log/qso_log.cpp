@@ -28,9 +28,11 @@ void QsoLog::CountRecord(const QsoRecord& r, int change) {
   if (!r.call().empty()) {  // the summary counts only contacts with a callsign
     BandDistinct& d = distinct_[r.bandId()];
     const std::uint64_t bandPrefix = std::uint64_t{r.bandId()} << 32 | r.prefixId();
-    if (Count(bandPrefixes_, bandPrefix, change)) d.prefixes = change > 0 ? d.prefixes + 1 : d.prefixes - 1;
+    if (Count(bandPrefixes_, bandPrefix, change))
+      d.prefixes = change > 0 ? d.prefixes + 1 : d.prefixes - 1;
     // No mode in this key: an empty text at the start of the record's block.
-    if (IsGreekPrefix(r.prefix()) && Count(bandGreekCalls_, r, {r.band(), r.call().substr(0, 0), r.call()}, change)) {
+    if (IsGreekPrefix(r.prefix()) &&
+        Count(bandGreekCalls_, r, {r.band(), r.call().substr(0, 0), r.call()}, change)) {
       d.greekCalls = change > 0 ? d.greekCalls + 1 : d.greekCalls - 1;
     }
   }
@@ -47,7 +49,8 @@ void QsoLog::Append(const ContactTexts& t, std::uint32_t freqKhz, const COleDate
   // it cannot wrap where a size is 32 bits wide.
   std::uint32_t total = 0;
   for (std::string_view f : fields) {
-    if (f.size() > std::numeric_limits<std::uint32_t>::max() - total) throw std::length_error("contact texts too long");
+    if (f.size() > std::numeric_limits<std::uint32_t>::max() - total)
+      throw std::length_error("contact texts too long");
     total += static_cast<std::uint32_t>(f.size());
   }
 
@@ -118,7 +121,8 @@ bool QsoLog::HasCall(std::string_view band, std::string_view mode, std::string_v
   return calls_.Contains({band, mode, call});
 }
 
-bool QsoLog::HasPrefix(std::string_view band, std::string_view mode, std::string_view prefix) const {
+bool QsoLog::HasPrefix(std::string_view band, std::string_view mode,
+                       std::string_view prefix) const {
   return prefixes_.Contains({band, mode, prefix});
 }
 

@@ -31,7 +31,9 @@ class QsoRecord {
 
   // The callsign when the worked station is Greek, else empty. It follows from
   // the stored prefix, so it is not stored a second time.
-  std::string_view greekCall() const { return IsGreekPrefix(prefix()) ? call() : std::string_view{}; }
+  std::string_view greekCall() const {
+    return IsGreekPrefix(prefix()) ? call() : std::string_view{};
+  }
 
   std::uint32_t freqKhz = 0;  // the host's frequency in Hz, divided by 1000
   COleDateTime time;

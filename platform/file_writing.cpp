@@ -23,12 +23,16 @@ class TemporaryFile {
     }
   }
 
-  bool Write(std::string_view bytes) { return platform_.WriteToFile(file_, bytes) && platform_.FlushToDisk(file_); }
+  bool Write(std::string_view bytes) {
+    return platform_.WriteToFile(file_, bytes) && platform_.FlushToDisk(file_);
+  }
   bool Close() {
     open_ = false;
     return platform_.CloseFile(file_);
   }
-  bool PutInPlaceOf(const std::string& target) { return placed_ = platform_.PutInPlace(name_, target); }
+  bool PutInPlaceOf(const std::string& target) {
+    return placed_ = platform_.PutInPlace(name_, target);
+  }
 
  private:
   Platform& platform_;

@@ -35,7 +35,7 @@ struct FileRead {
   enum Status {
     Read,     // `bytes` is the whole file
     Missing,  // there is no such file
-    Failed,   // it is there but could not be read to its end: `bytes` holds what came before the failure
+    Failed,  // it is there but could not be read to its end: `bytes` holds what came before the failure
   };
   Status status = Missing;
   std::string bytes;

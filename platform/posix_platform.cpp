@@ -32,7 +32,8 @@ bool IsWriteProtected(const std::string& path) {
 
 }  // namespace
 
-void PosixPlatform::ShowMessage(const std::string& text, const char* caption, MessageIcon, BoxOwner) {
+void PosixPlatform::ShowMessage(const std::string& text, const char* caption, MessageIcon,
+                                BoxOwner) {
   if (messageSink) return messageSink(text, caption);
   std::fprintf(stderr, "%s%s%s\n", caption ? caption : "", caption ? ": " : "", text.c_str());
 }
@@ -44,7 +45,8 @@ std::string PosixPlatform::ReadProfileString(const std::string& section, const s
   std::string value = fallback;
   FileRead content = ReadWholeFile(file);
   if (content.status == FileRead::Read) {
-    if (std::optional<std::string> found = GetProfileValue(content.bytes, section, key)) value = std::move(*found);
+    if (std::optional<std::string> found = GetProfileValue(content.bytes, section, key))
+      value = std::move(*found);
   }
   if (value.size() > kProfileValueMax) value.resize(kProfileValueMax);
   return value;
@@ -59,7 +61,9 @@ bool PosixPlatform::WriteProfileString(const std::string& section, const std::st
   return ReplaceWholeFile(*this, file, SetProfileValue(old.bytes, section, key, value));
 }
 
-int PosixPlatform::RunModalDialog(int, DialogHandler& handler) { return RunScriptedDialog(handler, dialogSteps); }
+int PosixPlatform::RunModalDialog(int, DialogHandler& handler) {
+  return RunScriptedDialog(handler, dialogSteps);
+}
 
 FileRead PosixPlatform::ReadWholeFile(const std::string& name) {
   FileRead out;
@@ -111,7 +115,9 @@ bool PosixPlatform::FlushToDisk(FileId file) { return ::fsync(Descriptor(file)) 
 
 bool PosixPlatform::CloseFile(FileId file) { return ::close(Descriptor(file)) == 0; }
 
-bool PosixPlatform::RemoveFile(const std::string& name) { return ::unlink(ToPosixPath(name).c_str()) == 0; }
+bool PosixPlatform::RemoveFile(const std::string& name) {
+  return ::unlink(ToPosixPath(name).c_str()) == 0;
+}
 
 bool PosixPlatform::PutInPlace(const std::string& source, const std::string& target) {
   const std::string to = ToPosixPath(target);
@@ -126,7 +132,9 @@ bool PosixPlatform::CreateIfMissing(const std::string& name) {
   return true;
 }
 
-std::string PosixPlatform::FormatLocaleDateTime(double oleDate) { return FormatOleDateDayFirst(oleDate); }
+std::string PosixPlatform::FormatLocaleDateTime(double oleDate) {
+  return FormatOleDateDayFirst(oleDate);
+}
 
 PosixPlatform& NativePosixPlatform() {
   static PosixPlatform platform;

@@ -17,7 +17,8 @@ class PosixPlatform : public Platform {
  public:
   // There is no one to press OK: the text goes to `messageSink`, or to the
   // error stream.
-  void ShowMessage(const std::string& text, const char* caption, MessageIcon icon, BoxOwner owner) override;
+  void ShowMessage(const std::string& text, const char* caption, MessageIcon icon,
+                   BoxOwner owner) override;
   void StartProgram(const std::string& commandLine) override;
   std::string ReadProfileString(const std::string& section, const std::string& key,
                                 const std::string& fallback, const std::string& file) override;

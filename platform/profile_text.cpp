@@ -20,7 +20,8 @@ std::vector<Line> SplitLines(std::string_view text) {
       lines.push_back({text.substr(pos), {}});
       break;
     }
-    std::size_t endLen = (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n') ? 2 : 1;
+    std::size_t endLen =
+        (text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n') ? 2 : 1;
     lines.push_back({text.substr(pos, stop - pos), text.substr(stop, endLen)});
     pos = stop + endLen;
   }
@@ -37,7 +38,8 @@ std::string_view Trim(std::string_view s) {
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   }
   return true;

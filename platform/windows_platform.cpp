@@ -36,7 +36,8 @@ HANDLE Handle(FileId file) { return reinterpret_cast<HANDLE>(file.value); }
 // not refuse (Wine run as root).
 bool IsReadOnly(const std::string& name) {
   const DWORD attributes = GetFileAttributesA(name.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0)
+    return false;
   SetLastError(ERROR_ACCESS_DENIED);
   return true;
 }
@@ -44,8 +45,9 @@ bool IsReadOnly(const std::string& name) {
 // The module this code is linked into: the dialog templates are its resources.
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&ThisModule), &module);
   return module;
 }
 
@@ -62,7 +64,9 @@ class WindowControls final : public DialogControls {
     const int got = GetWindowTextA(control, buffer.data(), length + 1);
     return std::string(buffer.data(), static_cast<std::size_t>(got > 0 ? got : 0));
   }
-  void SetText(int id, const std::string& text) override { SetDlgItemTextA(dialog_, id, text.c_str()); }
+  void SetText(int id, const std::string& text) override {
+    SetDlgItemTextA(dialog_, id, text.c_str());
+  }
   void AddComboItem(int id, const std::string& item) override {
     SendDlgItemMessageA(dialog_, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
@@ -135,16 +139,17 @@ class WindowsPlatform final : public Platform {
   std::string ReadProfileString(const std::string& section, const std::string& key,
                                 const std::string& fallback, const std::string& file) override {
     std::vector<char> buffer(kProfileBufferSize);
-    const DWORD got = GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(),
-                                               buffer.data(), static_cast<DWORD>(buffer.size()),
-                                               file.c_str());
+    const DWORD got =
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
+                                 static_cast<DWORD>(buffer.size()), file.c_str());
     return std::string(buffer.data(), std::min<std::size_t>(got, kProfileValueMax));
   }
 
   bool WriteProfileString(const std::string& section, const std::string& key,
                           const std::string& value, const std::string& file) override {
     if (IsReadOnly(file)) return false;
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) != 0;
+    return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()) !=
+           0;
   }
 
   int RunModalDialog(int templateId, DialogHandler& handler) override {
@@ -152,19 +157,20 @@ class WindowsPlatform final : public Platform {
     // while it is open.
     HWND owner = GetActiveWindow();
     if (owner) owner = GetAncestor(owner, GA_ROOT);
-    const INT_PTR result = DialogBoxParamA(ThisModule(), MAKEINTRESOURCEA(templateId), owner, &DialogProc,
-                                           reinterpret_cast<LPARAM>(&handler));
+    const INT_PTR result = DialogBoxParamA(ThisModule(), MAKEINTRESOURCEA(templateId), owner,
+                                           &DialogProc, reinterpret_cast<LPARAM>(&handler));
     return result == kDialogOk ? kDialogOk : result == -1 ? kDialogFailed : kDialogCancel;
   }
 
   FileRead ReadWholeFile(const std::string& name) override {
     FileRead out;
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      out.status = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FileRead::Missing
-                                                                                    : FileRead::Failed;
+      out.status = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+                       ? FileRead::Missing
+                       : FileRead::Failed;
       return out;
     }
     out.status = FileRead::Read;
@@ -184,10 +190,12 @@ class WindowsPlatform final : public Platform {
 
   NewFile CreateNewFile(const std::string& name) override {
     NewFile out;
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       const DWORD error = GetLastError();
-      out.status = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::Exists : NewFile::Failed;
+      out.status = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFile::Exists
+                                                                               : NewFile::Failed;
       return out;
     }
     out.status = NewFile::Created;
@@ -213,12 +221,13 @@ class WindowsPlatform final : public Platform {
 
   bool PutInPlace(const std::string& source, const std::string& target) override {
     if (IsReadOnly(target)) return false;
-    return MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    return MoveFileExA(source.c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
   bool CreateIfMissing(const std::string& name) override {
-    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -226,7 +235,8 @@ class WindowsPlatform final : public Platform {
 
   std::string FormatLocaleDateTime(double oleDate) override {
     BSTR text = nullptr;
-    if (FAILED(VarBstrFromDate(oleDate, LOCALE_USER_DEFAULT, 0, &text)) || text == nullptr) return {};
+    if (FAILED(VarBstrFromDate(oleDate, LOCALE_USER_DEFAULT, 0, &text)) || text == nullptr)
+      return {};
     const OwnedBstr owned(text);
     return ToAnsi(owned.get(), static_cast<int>(SysStringLen(owned.get())));
   }

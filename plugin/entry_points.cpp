@@ -55,8 +55,8 @@ kvaro::ContactArgs Contact(const char* call, COleDateTime* time, unsigned int fr
                            const char* mode, const char* rstSent, const char* rstReceived,
                            const char* exchgSent, const char* exchgReceived, const char* prefix,
                            const char* region, const char* band) {
-  return {call, time, freqHz, mode, rstSent, rstReceived, exchgSent, exchgReceived,
-          prefix, region, band};
+  return {call,      time,          freqHz, mode,   rstSent, rstReceived,
+          exchgSent, exchgReceived, prefix, region, band};
 }
 
 }  // namespace
@@ -87,53 +87,52 @@ KVARO_API int KVARO_CDECL ResetStats0(const char*, int exportFlag, const char* o
   });
 }
 
-KVARO_API int KVARO_CDECL AddData0(const char*, const char* call, COleDateTime* time,
-                                   COleDateTime*, COleDateTime*, COleDateTime*, unsigned int,
-                                   unsigned int freqHz, const char* mode, const char* rstSent,
-                                   const char* rstReceived, const char* exchgSent,
-                                   const char* exchgReceived, const char*, const char*,
-                                   const char*, const char*, const char*, const char*,
-                                   const char*, const char*, const char*, const char* prefix,
-                                   int, int, int, double, double, const char*,
-                                   const char* region, const char*, const char* band,
-                                   const char*) {
+KVARO_API int KVARO_CDECL AddData0(const char*, const char* call, COleDateTime* time, COleDateTime*,
+                                   COleDateTime*, COleDateTime*, unsigned int, unsigned int freqHz,
+                                   const char* mode, const char* rstSent, const char* rstReceived,
+                                   const char* exchgSent, const char* exchgReceived, const char*,
+                                   const char*, const char*, const char*, const char*, const char*,
+                                   const char*, const char*, const char*, const char* prefix, int,
+                                   int, int, double, double, const char*, const char* region,
+                                   const char*, const char* band, const char*) {
   return Guarded(1, [&](kvaro::Plugin& plugin) {
     return plugin.AddData(Contact(call, time, freqHz, mode, rstSent, rstReceived, exchgSent,
-                                    exchgReceived, prefix, region, band));
+                                  exchgReceived, prefix, region, band));
   });
 }
 
-KVARO_API int KVARO_CDECL RemoveData0(const char*, const char* call, COleDateTime*,
-                                      COleDateTime*, COleDateTime*, COleDateTime*, unsigned int,
-                                      unsigned int, const char* mode, const char*, const char*,
-                                      const char* exchgSent, const char* exchgReceived,
+KVARO_API int KVARO_CDECL RemoveData0(const char*, const char* call, COleDateTime*, COleDateTime*,
+                                      COleDateTime*, COleDateTime*, unsigned int, unsigned int,
+                                      const char* mode, const char*, const char*,
+                                      const char* exchgSent, const char* exchgReceived, const char*,
                                       const char*, const char*, const char*, const char*,
                                       const char*, const char*, const char*, const char*,
-                                      const char*, const char*, int, int, int, double, double,
-                                      const char*, const char*, const char*, const char* band,
-                                      const char*) {
+                                      const char*, int, int, int, double, double, const char*,
+                                      const char*, const char*, const char* band, const char*) {
   // Only the callsign, mode, band and the two exchanges matter for a removal.
   return Guarded(1, [&](kvaro::Plugin& plugin) {
     return plugin.RemoveData(Contact(call, nullptr, 0, mode, nullptr, nullptr, exchgSent,
-                                       exchgReceived, nullptr, nullptr, band));
+                                     exchgReceived, nullptr, nullptr, band));
   });
 }
 
-KVARO_API int KVARO_CDECL CheckCall0(const char* call, unsigned int, unsigned int,
-                                     const char* mode, const char*, const char*, const char*,
+KVARO_API int KVARO_CDECL CheckCall0(const char* call, unsigned int, unsigned int, const char* mode,
                                      const char*, const char*, const char*, const char*,
-                                     const char*, const char*, const char* prefix, int, int, int,
-                                     double, double, const char*, const char*, const char*,
-                                     const char*, const char*, const char* band, const char*,
-                                     char*, char*) {
-  return Guarded(2, [&](kvaro::Plugin& plugin) { return static_cast<int>(plugin.CheckCall(call, mode, prefix, band)); });
+                                     const char*, const char*, const char*, const char*,
+                                     const char*, const char* prefix, int, int, int, double, double,
+                                     const char*, const char*, const char*, const char*,
+                                     const char*, const char* band, const char*, char*, char*) {
+  return Guarded(2, [&](kvaro::Plugin& plugin) {
+    return static_cast<int>(plugin.CheckCall(call, mode, prefix, band));
+  });
 }
 
 KVARO_API int KVARO_CDECL GetExchgCount0(const char*, const char*, const char*) { return 1; }
 
-KVARO_API int KVARO_CDECL IsValidExchg0(const char* exchange, const char*, const char*,
-                                        const char*, int, int, int) {
-  return kvaro::IsValidExchange(exchange ? exchange : "") ? 1 : 0;  // reads the text only: cannot throw
+KVARO_API int KVARO_CDECL IsValidExchg0(const char* exchange, const char*, const char*, const char*,
+                                        int, int, int) {
+  return kvaro::IsValidExchange(exchange ? exchange : "") ? 1
+                                                          : 0;  // reads the text only: cannot throw
 }
 
 KVARO_API const char* KVARO_CDECL GetResult0(int* result) {

@@ -16,28 +16,33 @@ using GetNumberOfSetsFn = int(KVARO_CDECL*)(void);
 using GetSetNameFn = const char*(KVARO_CDECL*)(int setNumber);
 using SetupSet0Fn = void(KVARO_CDECL*)(void);
 
-using ResetStats0Fn = int(KVARO_CDECL*)(
-    const char*, int exportFlag, const char* ownCall, COleDateTime* start, COleDateTime* end,
-    const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-    const char*, const char*, const char* ownPrefix, int, int, int, double, double, const char*,
-    const char* ownRegion, const char*);
+using ResetStats0Fn = int(KVARO_CDECL*)(const char*, int exportFlag, const char* ownCall,
+                                        COleDateTime* start, COleDateTime* end, const char*,
+                                        const char*, const char*, const char*, const char*,
+                                        const char*, const char*, const char*, const char*,
+                                        const char* ownPrefix, int, int, int, double, double,
+                                        const char*, const char* ownRegion, const char*);
 
 // AddData0 and RemoveData0 take the same 33 arguments.
-using ContactFn = int(KVARO_CDECL*)(
-    const char*, const char* call, COleDateTime* time, COleDateTime*, COleDateTime*,
-    COleDateTime*, unsigned int, unsigned int freqHz, const char* mode, const char* rstSent,
-    const char* rstReceived, const char* exchgSent, const char* exchgReceived, const char*,
-    const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-    const char*, const char* prefix, int, int, int, double, double, const char*,
-    const char* region, const char*, const char* band, const char*);
+using ContactFn = int(KVARO_CDECL*)(const char*, const char* call, COleDateTime* time,
+                                    COleDateTime*, COleDateTime*, COleDateTime*, unsigned int,
+                                    unsigned int freqHz, const char* mode, const char* rstSent,
+                                    const char* rstReceived, const char* exchgSent,
+                                    const char* exchgReceived, const char*, const char*,
+                                    const char*, const char*, const char*, const char*, const char*,
+                                    const char*, const char*, const char* prefix, int, int, int,
+                                    double, double, const char*, const char* region, const char*,
+                                    const char* band, const char*);
 using AddData0Fn = ContactFn;
 using RemoveData0Fn = ContactFn;
 
-using CheckCall0Fn = int(KVARO_CDECL*)(
-    const char* call, unsigned int, unsigned int, const char* mode, const char*, const char*,
-    const char*, const char*, const char*, const char*, const char*, const char*, const char*,
-    const char* prefix, int, int, int, double, double, const char*, const char*, const char*,
-    const char*, const char*, const char* band, const char*, char*, char*);
+using CheckCall0Fn = int(KVARO_CDECL*)(const char* call, unsigned int, unsigned int,
+                                       const char* mode, const char*, const char*, const char*,
+                                       const char*, const char*, const char*, const char*,
+                                       const char*, const char*, const char* prefix, int, int, int,
+                                       double, double, const char*, const char*, const char*,
+                                       const char*, const char*, const char* band, const char*,
+                                       char*, char*);
 
 using GetExchgCount0Fn = int(KVARO_CDECL*)(const char*, const char*, const char*);
 using IsValidExchg0Fn = int(KVARO_CDECL*)(const char* exchange, const char*, const char*,

@@ -30,7 +30,9 @@ std::string LocaleText(const COleDateTime* date, Platform& platform) {
 
 }  // namespace
 
-void Plugin::Setup() { platform_.ShowMessage(kSetupMessage, nullptr, MessageIcon::None, BoxOwner::None); }
+void Plugin::Setup() {
+  platform_.ShowMessage(kSetupMessage, nullptr, MessageIcon::None, BoxOwner::None);
+}
 
 int Plugin::ResetStats(const RunStart& run) {
   if (!stats_.companionStarted) {
@@ -47,15 +49,15 @@ int Plugin::ResetStats(const RunStart& run) {
   stats_.ownIsGreek = IsGreekPrefix(stats_.ownPrefix) ? 1 : 0;
   stats_.ownCall = Text(run.ownCall);
   // A run exports only when the operator confirmed the entrant information.
-  exportConfirmed_ = run.exportFlag != 0 &&
-                     exportContext_.PrepareEntrantInfo(stats_.ownCall, platform_) == 1;
+  exportConfirmed_ =
+      run.exportFlag != 0 && exportContext_.PrepareEntrantInfo(stats_.ownCall, platform_) == 1;
   return 1;
 }
 
 int Plugin::AddData(const ContactArgs& c) {
-  const ContactTexts texts{Text(c.call),     Text(c.prefix),      Text(c.region),
-                           Text(c.band),     Text(c.mode),        Text(c.rstReceived),
-                           Text(c.rstSent),  Text(c.exchgReceived), Text(c.exchgSent)};
+  const ContactTexts texts{Text(c.call),    Text(c.prefix),        Text(c.region),
+                           Text(c.band),    Text(c.mode),          Text(c.rstReceived),
+                           Text(c.rstSent), Text(c.exchgReceived), Text(c.exchgSent)};
   // Either both lists take the contact or, when one of them throws, neither.
   const bool newBand = bandList_.AddIfNew(texts.band);
   try {

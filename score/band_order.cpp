@@ -38,7 +38,8 @@ void OrderBands(BandList& bands) {
   for (std::size_t i = 0; i < m; ++i) keys.push_back(BandSortKey(bands[i]));
   std::vector<std::size_t> order(m);
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
+  std::sort(order.begin(), order.end(),
+            [&keys](std::size_t a, std::size_t b) { return keys[a] > keys[b]; });
   // With every key distinct the exchange sort ends in plain descending key
   // order, which a sort finds in m log m steps. Labels with equal keys (7
   // and 07) end in an order that only the exchange sort itself tells.

@@ -13,10 +13,12 @@ ContactValue RateContact(bool ownGreek, bool greek, bool samePrefix, bool sameRe
   if (ownGreek) {
     // A Greek own station never compares its own prefix.
     if (greek) return {4, GreekFromGreece};
-    return sameRegion ? ContactValue{2, SameContinentFromGreece} : ContactValue{3, OtherContinentFromGreece};
+    return sameRegion ? ContactValue{2, SameContinentFromGreece}
+                      : ContactValue{3, OtherContinentFromGreece};
   }
   if (samePrefix) return {1, OwnCountry};
-  if (sameRegion) return greek ? ContactValue{5, GreekSameContinent} : ContactValue{2, SameContinent};
+  if (sameRegion)
+    return greek ? ContactValue{5, GreekSameContinent} : ContactValue{2, SameContinent};
   return greek ? ContactValue{6, GreekOtherContinent} : ContactValue{3, OtherContinent};
 }
 

@@ -27,7 +27,8 @@ void AppendColumns(std::string& out, std::int64_t first, const BandFigures& f) {
 
 // Reads a number of the score line at `at` and steps over `then`; false
 // when the text does not continue so.
-bool ReadNumber(std::string_view line, std::size_t& at, std::int64_t& value, std::string_view then) {
+bool ReadNumber(std::string_view line, std::size_t& at, std::int64_t& value,
+                std::string_view then) {
   const auto [end, ec] = std::from_chars(line.data() + at, line.data() + line.size(), value);
   if (ec != std::errc()) return false;
   at = static_cast<std::size_t>(end - line.data());
@@ -42,7 +43,8 @@ std::optional<SummaryScore> ReadScoreLine(std::string_view line) {
   SummaryScore s;
   std::size_t at = kStart.size();
   if (!ReadNumber(line, at, s.points, "*(") || !ReadNumber(line, at, s.dxcc, "+") ||
-      !ReadNumber(line, at, s.greekStations, ") = ") || !ReadNumber(line, at, s.score, "") || at != line.size()) {
+      !ReadNumber(line, at, s.greekStations, ") = ") || !ReadNumber(line, at, s.score, "") ||
+      at != line.size()) {
     return std::nullopt;
   }
   return s;
@@ -105,7 +107,8 @@ Summary BuildSummary(const SummaryTitle& title, const OwnStation& own, const Qso
     prefixFacts[id] = {IsGreekPrefix(prefix), prefix == own.prefix};
   }
   std::vector<bool> ownRegion(log.regions().size());
-  for (std::uint32_t id = 0; id < ownRegion.size(); ++id) ownRegion[id] = log.regions().Text(id) == own.region;
+  for (std::uint32_t id = 0; id < ownRegion.size(); ++id)
+    ownRegion[id] = log.regions().Text(id) == own.region;
 
   std::vector<BandFigures> figures(bands.size());
   for (const QsoRecord& record : log) {

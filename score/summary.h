@@ -37,8 +37,8 @@ struct SummaryScore {
 
 // A summary text as BuildSummary wrote it.
 struct SummaryText {
-  std::vector<std::string> lines;  // every line, without its line end
-  std::vector<std::string> bands;  // the band of each row, in the summary's order
+  std::vector<std::string> lines;     // every line, without its line end
+  std::vector<std::string> bands;     // the band of each row, in the summary's order
   std::optional<SummaryScore> score;  // nothing when the last line is no score line
 };
 

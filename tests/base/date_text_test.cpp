@@ -11,17 +11,26 @@ TEST(DateText, AdifDatesAndTimes) {
   EXPECT_EQ(ParseAdifDateTime("20130615", "1200"), 41440.5);
   EXPECT_EQ(ParseAdifDateTime("18991230", "0000"), std::nullopt);  // before 1900
   EXPECT_DOUBLE_EQ(*ParseAdifDateTime("20130615", "060030"), 41440.0 + (6 * 3600 + 30) / 86400.0);
-  for (auto [date, time] : {std::pair{"20130230", "1200"}, {"20131315", "1200"}, {"2013061", "1200"},
-                            {"20130615", "2400"}, {"20130615", "1260"}, {"20130615", "120060"},
-                            {"20130615", "12"}, {"20130615", "12:00"}, {"2013-06-15", "1200"}}) {
+  for (auto [date, time] : {std::pair{"20130230", "1200"},
+                            {"20131315", "1200"},
+                            {"2013061", "1200"},
+                            {"20130615", "2400"},
+                            {"20130615", "1260"},
+                            {"20130615", "120060"},
+                            {"20130615", "12"},
+                            {"20130615", "12:00"},
+                            {"2013-06-15", "1200"}}) {
     EXPECT_EQ(ParseAdifDateTime(date, time), std::nullopt) << date << " " << time;
   }
 }
 
 TEST(DateText, CabrilloDatesAndTimes) {
   EXPECT_EQ(ParseCabrilloDateTime("2013-06-15", "1200"), 41440.5);
-  for (auto [date, time] : {std::pair{"20130615", "1200"}, {"2013-06-15", "120000"}, {"2013/06/15", "1200"},
-                            {"2013-06-15", "12:0"}, {"2013-02-30", "1200"}}) {
+  for (auto [date, time] : {std::pair{"20130615", "1200"},
+                            {"2013-06-15", "120000"},
+                            {"2013/06/15", "1200"},
+                            {"2013-06-15", "12:0"},
+                            {"2013-02-30", "1200"}}) {
     EXPECT_EQ(ParseCabrilloDateTime(date, time), std::nullopt) << date << " " << time;
   }
 }

@@ -17,9 +17,11 @@ TEST(DateTime, CabrilloFormTable) {
   } cases[] = {
       {k15June2013 + (9 * 60 + 30) / 1440.0, COleDateTime::valid, "2013-06-15 0930"},
       {k15June2013 + (9 * 3600 + 29 * 60 + 59.6) / 86400.0, COleDateTime::valid, "2013-06-15 0930"},
-      {k15June2013 + (23 * 3600 + 59 * 60 + 59.7) / 86400.0, COleDateTime::valid, "2013-06-16 0000"},
+      {k15June2013 + (23 * 3600 + 59 * 60 + 59.7) / 86400.0, COleDateTime::valid,
+       "2013-06-16 0000"},
       {0.0, COleDateTime::valid, "1899-12-30 0000"},
-      {-1.25, COleDateTime::valid, "1899-12-29 0600"},  // before the epoch the fraction is still the time
+      {-1.25, COleDateTime::valid,
+       "1899-12-29 0600"},  // before the epoch the fraction is still the time
       {kOleDateMax, COleDateTime::valid, "9999-12-31 0000"},
       {kOleDateMin, COleDateTime::valid, "0100-01-01 0000"},  // years below 1000 keep four digits
       {-511172.25, COleDateTime::valid, "0500-06-15 0600"},
@@ -52,8 +54,8 @@ TEST(DateTime, DayFirstLocaleFormTable) {
     std::string expected;
   } cases[] = {
       {k15June2013 + 0.5, "15.06.2013 12:00:00"},
-      {k15June2013, "15.06.2013"},           // midnight: no time
-      {0.75, "18:00:00"},                    // day 0: no date
+      {k15June2013, "15.06.2013"},  // midnight: no time
+      {0.75, "18:00:00"},           // day 0: no date
       {0.0, "00:00:00"},
       {k15June2013 + 1.0 / 86400 / 4, "15.06.2013 00:00:00"},  // not exactly midnight
       {kOleDateMax + 1, ""},

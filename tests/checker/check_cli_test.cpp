@@ -29,10 +29,12 @@ class CheckCliTest : public TempDirTest {
 TEST_F(CheckCliTest, ChecksAFolderOfLogs) {
   const Outcome run = RunCommand(KVARO_CHECK, std::string("--out out ") + kPeriod + " logs");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out.rfind("Checked 2 logs with 3 QSO lines: 2 good, 0 dupe, 0 nil, 0 busted-call, 0 busted-exchange, "
-                          "1 unique,",
-                          0),
-            0u)
+  EXPECT_EQ(
+      run.out.rfind(
+          "Checked 2 logs with 3 QSO lines: 2 good, 0 dupe, 0 nil, 0 busted-call, 0 busted-exchange, "
+          "1 unique,",
+          0),
+      0u)
       << run.out;
   EXPECT_EQ(ReadFile("out/qsos.csv"),
             "callsign,file,line,status,matched_callsign,matched_line,corrected_call\n"
@@ -42,8 +44,11 @@ TEST_F(CheckCliTest, ChecksAFolderOfLogs) {
   const std::string results = ReadFile("out/results.csv");
   // DL1KV claims 9, the plug-in scores its log 8*(2+1) = 24 as filed, and
   // the one good QSO, with a Greek station of its own continent, 5*(1+1).
-  EXPECT_NE(results.find("\nDL1KV,SINGLE-OP,9,24,2,1,0,0,0,0,1,0,0,0,5,2,10,0.0\n"), std::string::npos) << results;
-  EXPECT_NE(ReadFile("out/ubn/DL1KV.txt").find("line 6: 2013-06-15 1310 20m CW K1ZZ"), std::string::npos);
+  EXPECT_NE(results.find("\nDL1KV,SINGLE-OP,9,24,2,1,0,0,0,0,1,0,0,0,5,2,10,0.0\n"),
+            std::string::npos)
+      << results;
+  EXPECT_NE(ReadFile("out/ubn/DL1KV.txt").find("line 6: 2013-06-15 1310 20m CW K1ZZ"),
+            std::string::npos);
   EXPECT_NE(ReadFile("out/results.html").find("<h2>SINGLE-OP</h2>"), std::string::npos);
 }
 
@@ -53,13 +58,16 @@ TEST_F(CheckCliTest, TwoLogsOfOneCallAndFilesThatAreNoLogs) {
   const Outcome run = RunCommand(KVARO_CHECK, std::string("--out out ") + kPeriod + " logs");
   EXPECT_EQ(run.status, 0) << run.err;
   const std::string errors = ReadFile("out/errors.txt");
-  EXPECT_NE(errors.find("logs/a.log: set aside for logs/c.log, the later log of DL1KV"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("logs/a.log: set aside for logs/c.log, the later log of DL1KV"),
+            std::string::npos)
+      << errors;
   EXPECT_NE(errors.find("logs/notes.txt: not a Cabrillo log"), std::string::npos) << errors;
   EXPECT_NE(ReadFile("out/qsos.csv").find("DL1KV,logs/c.log,5,good"), std::string::npos);
 }
 
 TEST_F(CheckCliTest, LintPrintsProblemsOnly) {
-  WriteFile("bad.log", "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nQSO: 14012 CW 2013-06-15 DL1KV 599 001 SV1ABC\n");
+  WriteFile("bad.log",
+            "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nQSO: 14012 CW 2013-06-15 DL1KV 599 001 SV1ABC\n");
   const Outcome run = RunCommand(KVARO_CHECK, "--lint logs/a.log bad.log");
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.out,
@@ -70,7 +78,8 @@ TEST_F(CheckCliTest, LintPrintsProblemsOnly) {
 }
 
 TEST_F(CheckCliTest, UsageAndUnreadableInput) {
-  const std::string cases[] = {"", "logs", "--out out logs", "--out out --start '2013-06-15' --end '2013-06-16 1159' logs",
+  const std::string cases[] = {"", "logs", "--out out logs",
+                               "--out out --start '2013-06-15' --end '2013-06-16 1159' logs",
                                "--out out --window 0 " + std::string(kPeriod) + " logs"};
   for (const std::string& args : cases) {
     const Outcome run = RunCommand(KVARO_CHECK, args);
@@ -84,15 +93,18 @@ TEST_F(CheckCliTest, UsageAndUnreadableInput) {
 }
 
 TEST_F(CheckCliTest, TheScorerReadsCabrillo) {
-  const Outcome adif = RunCommand(KVARO_SCORE, "--export " + std::string(KVARO_SOURCE_DIR) + "/examples/sample.adi");
+  const Outcome adif =
+      RunCommand(KVARO_SCORE, "--export " + std::string(KVARO_SOURCE_DIR) + "/examples/sample.adi");
   ASSERT_EQ(adif.status, 0) << adif.err;
   // The plug-in's own Cabrillo file scores as the log it was made from.
   const Outcome cabrillo = RunCommand(KVARO_SCORE, "DL1KV.cbr");
   EXPECT_EQ(cabrillo.status, 0) << cabrillo.err;
-  EXPECT_EQ(adif.out.substr(0, adif.out.find("\nFile produced")), cabrillo.out.substr(0, cabrillo.out.size() - 1));
+  EXPECT_EQ(adif.out.substr(0, adif.out.find("\nFile produced")),
+            cabrillo.out.substr(0, cabrillo.out.size() - 1));
   const Outcome broken = RunCommand(KVARO_SCORE, "logs/a.log logs/b.log");
   EXPECT_EQ(broken.status, 1);
-  WriteFile("bad.log", "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nQSO: 14012 CW 2013-06-15 DL1KV 599 001 SV1ABC\n");
+  WriteFile("bad.log",
+            "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nQSO: 14012 CW 2013-06-15 DL1KV 599 001 SV1ABC\n");
   const Outcome bad = RunCommand(KVARO_SCORE, "bad.log");
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.err, "kvaro-score: bad.log:3: a QSO line has 7 columns, not 10\n");

@@ -69,14 +69,14 @@ Entrant Log(const std::string& callsign, const std::vector<Line>& lines, int clo
 
 TEST(CrossCheck, EveryStatusFromAHandMadeContest) {
   std::vector<Entrant> logs = {
-      Log("AA1A", {{0, "BB2B", "1"},        // good
-                   {5, "BB2B", "1"},        // dupe
-                   {10, "CC3C", "9"},       // busted exchange: CC3C sent 1
-                   {20, "DD4X", "1"},       // busted call: DD4D was worked
+      Log("AA1A", {{0, "BB2B", "1"},          // good
+                   {5, "BB2B", "1"},          // dupe
+                   {10, "CC3C", "9"},         // busted exchange: CC3C sent 1
+                   {20, "DD4X", "1"},         // busted call: DD4D was worked
                    {30, "CC3C", "3", "SSB"},  // NIL: CC3C has no SSB QSO
-                   {40, "ZZ9ZZ", "5"},      // unique: no log holds ZZ9ZZ
-                   {50, "NO1LOG", "7"},     // good: a station without a log that others worked
-                   {-120, "BB2B", "8"},     // out of period
+                   {40, "ZZ9ZZ", "5"},        // unique: no log holds ZZ9ZZ
+                   {50, "NO1LOG", "7"},       // good: a station without a log that others worked
+                   {-120, "BB2B", "8"},       // out of period
                    {60, "EE5E", "2", "CW", true}}),  // an X-QSO line
       Log("BB2B", {{1, "AA1A", "1"}, {52, "NO1LOG", "3"}}),
       Log("CC3C", {{11, "AA1A", "3"}}, 7),  // a clock seven minutes fast

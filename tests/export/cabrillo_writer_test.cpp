@@ -26,8 +26,10 @@ TEST(CabrilloQsoLine, TheTwoExampleLines) {
   c.FormatQsoLine("Q2CDE", 7012, "CW", k0905, "599", "001", "599", "002");
   c.FormatQsoLine("Q2CDE", 14195, "PH", k1230, "59", "002", "59", "17");
   ASSERT_EQ(c.qsoLines.size(), 2u);
-  EXPECT_EQ(c.qsoLines[0], "QSO:  7012 CW 2013-05-04 0905 Q1AB          599 001    Q2CDE         599 002\r\n");
-  EXPECT_EQ(c.qsoLines[1], "QSO: 14195 PH 2013-05-04 1230 Q1AB          59  002    Q2CDE         59  17\r\n");
+  EXPECT_EQ(c.qsoLines[0],
+            "QSO:  7012 CW 2013-05-04 0905 Q1AB          599 001    Q2CDE         599 002\r\n");
+  EXPECT_EQ(c.qsoLines[1],
+            "QSO: 14195 PH 2013-05-04 1230 Q1AB          59  002    Q2CDE         59  17\r\n");
 }
 
 TEST(CabrilloQsoLine, ColumnsGrowAndNeverCut) {
@@ -46,7 +48,10 @@ TEST(CabrilloQsoLine, ColumnsGrowAndNeverCut) {
        "QSO:  7012 CW 2013-05-04 0905 Q1AB          599 001    SV9/DL1ABCDEF/MM 599 002\r\n"},
       {"empty call", "", 7012, k0905,
        "QSO:  7012 CW 2013-05-04 0905 Q1AB          599 001                  599 002\r\n"},
-      {"null time", "Q2CDE", 7012, {0.0, COleDateTime::null},
+      {"null time",
+       "Q2CDE",
+       7012,
+       {0.0, COleDateTime::null},
        "QSO:  7012 CW  Q1AB          599 001    Q2CDE         599 002\r\n"},
       {"negative frequency", "Q2CDE", -5, k0905,
        "QSO:    -5 CW 2013-05-04 0905 Q1AB          599 001    Q2CDE         599 002\r\n"},
@@ -61,7 +66,8 @@ TEST(CabrilloQsoLine, ColumnsGrowAndNeverCut) {
 TEST(CabrilloQsoLine, ModeCodes) {
   EXPECT_STREQ(CabrilloModeCode("CW"), "CW");
   EXPECT_STREQ(CabrilloModeCode("SSB"), "PH");
-  for (const char* other : {"RTTY", "", "cw", "ssb", "FM", "CW "}) EXPECT_STREQ(CabrilloModeCode(other), "RY") << other;
+  for (const char* other : {"RTTY", "", "cw", "ssb", "FM", "CW "})
+    EXPECT_STREQ(CabrilloModeCode(other), "RY") << other;
 }
 
 class CabrilloFileTest : public TempDirTest {
@@ -79,7 +85,9 @@ class CabrilloFileTest : public TempDirTest {
     return c;
   }
   static std::string Header(const char* score) {
-    return std::string("START-OF-LOG: 2.0\r\nCALLSIGN: SV1ABC/P\r\nCATEGORY: SOABAM\r\nCLAIMED-SCORE: ") + score +
+    return std::string(
+               "START-OF-LOG: 2.0\r\nCALLSIGN: SV1ABC/P\r\nCATEGORY: SOABAM\r\nCLAIMED-SCORE: ") +
+           score +
            "\r\nCLUB: \r\nCONTEST: TRIATHLON-DX-CONTEST\r\nCREATED-BY: Vantor \r\nNAME: Nikos\r\n"
            "ADDRESS: Odos 1\r\nADDRESS: Athens\r\nOPERATORS: SV1ABC\r\nEMAIL: sv1abc@example.gr\r\n"
            "SOAPBOX: \r\n";
@@ -102,7 +110,8 @@ TEST_F(CabrilloFileTest, WholeFileWithTheExtraHeaderCopiedByteForByte) {
   for (const Case& c : cases) {
     WriteFile("cabrillo.ini", c.extra);
     EXPECT_EQ(TwoContacts().WriteCabrilloFile(4134, platform), "File produced: SV1ABC_P.cbr");
-    EXPECT_EQ(ReadFile("SV1ABC_P.cbr"), Header("4134") + c.extra + kQsos + "END-OF-LOG:\r\n") << c.what;
+    EXPECT_EQ(ReadFile("SV1ABC_P.cbr"), Header("4134") + c.extra + kQsos + "END-OF-LOG:\r\n")
+        << c.what;
     EXPECT_EQ(ReadFile("cabrillo.ini"), c.extra);
   }
 }
@@ -140,10 +149,12 @@ TEST_F(CabrilloFileTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
 
 TEST_F(CabrilloFileTest, AWriteProtectedLogIsNeverReplaced) {
   WriteFile("SV1ABC_P.cbr", "the old log\r\n");
-  fs::permissions("SV1ABC_P.cbr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions("SV1ABC_P.cbr",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   EXPECT_EQ(TwoContacts().WriteCabrilloFile(1, platform), "File not produced: SV1ABC_P.cbr");
   EXPECT_EQ(ReadFile("SV1ABC_P.cbr"), "the old log\r\n");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // and cabrillo.ini
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()),
+            2);  // and cabrillo.ini
 }
 
 TEST_F(CabrilloFileTest, FilesOfTheOperatorBesideTheLogStayAsTheyAre) {

@@ -37,11 +37,16 @@ TEST(EntrantDialog, OpensWithEveryFieldInItsBox) {
   StationInfoDialog d = Filled();
   EXPECT_EQ(d.DoModal(platform), kDialogCancel);
   EXPECT_EQ(platform.dialogTemplates, std::vector<int>{IDD_ENTRANT});
-  const std::map<int, std::string> shown = {
-      {IDC_CALLSIGN, "SV1ABC"}, {IDC_CLAIMED, "154"},   {IDC_CLUB, "RAAG"},
-      {IDC_CATEGORY, "SOABAM"}, {IDC_CONTEST, "TRIATHLON-DX-CONTEST"},
-      {IDC_EMAIL, "a@b.gr"},    {IDC_NAME, "Nikos"},   {IDC_OPERATORS, "SV1ABC"},
-      {IDC_SOAPBOX, "Fun\r\nThanks"}, {IDC_ADDRESS, "Odos 1\r\nAthens"}};
+  const std::map<int, std::string> shown = {{IDC_CALLSIGN, "SV1ABC"},
+                                            {IDC_CLAIMED, "154"},
+                                            {IDC_CLUB, "RAAG"},
+                                            {IDC_CATEGORY, "SOABAM"},
+                                            {IDC_CONTEST, "TRIATHLON-DX-CONTEST"},
+                                            {IDC_EMAIL, "a@b.gr"},
+                                            {IDC_NAME, "Nikos"},
+                                            {IDC_OPERATORS, "SV1ABC"},
+                                            {IDC_SOAPBOX, "Fun\r\nThanks"},
+                                            {IDC_ADDRESS, "Odos 1\r\nAthens"}};
   EXPECT_EQ(platform.shownDialog.texts(), shown);
   EXPECT_EQ(platform.shownDialog.ComboItems(IDC_CATEGORY),
             (std::vector<std::string>{"SOABAM", "SOABRTTY", "SOABSSB", "SOABCW"}));

@@ -31,11 +31,16 @@ class PrepareEntrantInfoTest : public TempDirTest {
 
 TEST_F(PrepareEntrantInfoTest, FirstRunWithoutAFile) {
   EXPECT_EQ(Prepare("SV1ABC/P"), 1);
-  const std::map<int, std::string> shown = {
-      {IDC_CALLSIGN, "SV1ABC/P"}, {IDC_CLAIMED, ""},  {IDC_CLUB, ""},
-      {IDC_CATEGORY, "SOABAM"},   {IDC_CONTEST, "TRIATHLON-DX-CONTEST"},
-      {IDC_EMAIL, ""},            {IDC_NAME, ""},     {IDC_OPERATORS, "SV1ABC/P"},
-      {IDC_SOAPBOX, ""},          {IDC_ADDRESS, ""}};
+  const std::map<int, std::string> shown = {{IDC_CALLSIGN, "SV1ABC/P"},
+                                            {IDC_CLAIMED, ""},
+                                            {IDC_CLUB, ""},
+                                            {IDC_CATEGORY, "SOABAM"},
+                                            {IDC_CONTEST, "TRIATHLON-DX-CONTEST"},
+                                            {IDC_EMAIL, ""},
+                                            {IDC_NAME, ""},
+                                            {IDC_OPERATORS, "SV1ABC/P"},
+                                            {IDC_SOAPBOX, ""},
+                                            {IDC_ADDRESS, ""}};
   EXPECT_EQ(platform.shownDialog.texts(), shown);
   EXPECT_EQ(ReadFile(kIni),
             "[Settings]\r\nOperators=SV1ABC/P\r\nName=\r\nAddress=\r\nCategory=SOABAM\r\n"
@@ -107,7 +112,8 @@ TEST_F(PrepareEntrantInfoTest, EmptyValueIsNotAMissingKey) {
 TEST_F(PrepareEntrantInfoTest, ValuesAreCutTo9999Characters) {
   // A cut can end inside an escape, which then stays undecoded.
   const std::string address = std::string(9997, 'a') + "<CR><LF>b";
-  WriteFile(kIni, "[Settings]\r\nName=" + std::string(12000, 'n') + "\r\nAddress=" + address + "\r\n");
+  WriteFile(kIni,
+            "[Settings]\r\nName=" + std::string(12000, 'n') + "\r\nAddress=" + address + "\r\n");
   Prepare("SV1ABC", {{DialogStep::Cancel}});
   EXPECT_EQ(context.station.name, std::string(9999, 'n'));
   EXPECT_EQ(context.station.address, std::string(9997, 'a') + "<C");

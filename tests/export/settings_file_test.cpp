@@ -11,15 +11,13 @@ TEST(ReplaceAll, Table) {
   struct Case {
     std::string source, search, replacement, result;
   } cases[] = {
-      {"aaa", "aa", "b", "ba"},              // left to right, no overlap
-      {"aa", "a", "aa", "aaaa"},             // inserted text is not searched again
-      {"abc", "b", "b", "abc"},              // search equal to replacement
-      {"abc", "x", "y", "abc"},              // no occurrence
-      {"abc", "", "y", "abc"},               // empty search
-      {"", "a", "b", ""},
-      {"a<CR><LF>b", "<CR>", "\r", "a\r<LF>b"},
-      {"xyxy", "xy", "", ""},
-      {"/", "/", "_", "_"},
+      {"aaa", "aa", "b", "ba"},   // left to right, no overlap
+      {"aa", "a", "aa", "aaaa"},  // inserted text is not searched again
+      {"abc", "b", "b", "abc"},   // search equal to replacement
+      {"abc", "x", "y", "abc"},   // no occurrence
+      {"abc", "", "y", "abc"},    // empty search
+      {"", "a", "b", ""},        {"a<CR><LF>b", "<CR>", "\r", "a\r<LF>b"},
+      {"xyxy", "xy", "", ""},    {"/", "/", "_", "_"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ReplaceAll(c.source, c.search, c.replacement), c.result)
@@ -42,7 +40,9 @@ TEST(CabrilloFileBaseName, Table) {
       {"sv1abc", "sv1abc"},
       // Characters that no Windows file name may hold.
       {"A<B>C:D\"E|F?G*H", "A_B_C_D_E_F_G_H"},
-      {"SV1\x01" "ABC\x1f", "SV1_ABC_"},
+      {"SV1\x01"
+       "ABC\x1f",
+       "SV1_ABC_"},
       {"SV 1\tABC", "SV 1_ABC"},
       // Device names, in any letter case; not names that merely begin like one.
       {"CON", "CON_"},
@@ -57,7 +57,7 @@ TEST(CabrilloFileBaseName, Table) {
       {"LPT\xB2.x", "LPT\xB2_.x"},
       {"com\xB3", "com\xB3_"},
       {"COM\xB4", "COM\xB4"},  // an acute accent, not a digit
-      {"NUL .A", "NUL_ .A"},     // blanks between the device and the extension
+      {"NUL .A", "NUL_ .A"},   // blanks between the device and the extension
       {"CON..x", "CON_..x"},
       {"AUX  ", "AUX_"},
       {"COM10", "COM10"},
@@ -79,7 +79,7 @@ TEST(MultiLineForms, PlainStoredAndContinuation) {
       {"Street\r\n", "Street<CR><LF>", "Street\r\nADDRESS: "},
       {"", "", ""},
       {"a\rb", "a<CR>b", "a\r\nADDRESS: b"},  // a lone CR still starts a line
-      {"a\nb", "a<LF>b", "ab"},                // a lone LF is dropped
+      {"a\nb", "a<LF>b", "ab"},               // a lone LF is dropped
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ToStoredForm(c.plain), c.stored);

@@ -20,15 +20,15 @@ TEST_F(CallCheckTest, Table) {
     CallCheckResult expected;
   } cases[] = {
       {"DL1ABC", "CW", "DL", "20", Duplicate},
-      {"DL1ABC", "CW", "XX", "20", Duplicate},      // the prefix does not matter for a dupe
-      {"DL1ABC", "SSB", "DL", "20", NewPrefix},     // other mode: neither dupe nor known prefix
+      {"DL1ABC", "CW", "XX", "20", Duplicate},   // the prefix does not matter for a dupe
+      {"DL1ABC", "SSB", "DL", "20", NewPrefix},  // other mode: neither dupe nor known prefix
       {"DL2XYZ", "CW", "DL", "20", KnownPrefix},
-      {"dl1abc", "CW", "DL", "20", KnownPrefix},    // letter case counts
-      {"W1AW", "CW", "K", "20", NewPrefix},         // K is worked on 20 in SSB only
+      {"dl1abc", "CW", "DL", "20", KnownPrefix},  // letter case counts
+      {"W1AW", "CW", "K", "20", NewPrefix},       // K is worked on 20 in SSB only
       {"W1AW", "SSB", "K", "20", KnownPrefix},
-      {"DL1ABC", "CW", "DL", "40", NewPrefix},      // DL on 40 not worked
-      {"SV2BB", "CW", "SV", "40", KnownPrefix},     // a new Greek call with a known prefix
-      {"", "RTTY", "G", "15", Duplicate},           // empty equals empty
+      {"DL1ABC", "CW", "DL", "40", NewPrefix},   // DL on 40 not worked
+      {"SV2BB", "CW", "SV", "40", KnownPrefix},  // a new Greek call with a known prefix
+      {"", "RTTY", "G", "15", Duplicate},        // empty equals empty
       {"X", "RTTY", "F", "15", KnownPrefix},
       {"X", "CW", "F", "15m", NewPrefix},
   };

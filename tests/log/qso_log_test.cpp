@@ -18,8 +18,8 @@ TEST_F(ContactLogTest, StoresEveryFieldFromItsArgument) {
   Contact c{"SV5DKL", "SSB", "SV5", "EU", "20"};
   c.freqHz = 14025999;
   c.time = {41440.75, COleDateTime::invalid};
-  const ContactArgs args{c.call.c_str(), &c.time, c.freqHz, "SSB", "57", "58", "011", "022",
-                         "SV5", "EU", "20"};
+  const ContactArgs args{c.call.c_str(), &c.time, c.freqHz, "SSB", "57", "58",
+                         "011",          "022",   "SV5",    "EU",  "20"};
   EXPECT_EQ(plugin.AddData(args), 1);
   ASSERT_EQ(plugin.qsoLog().size(), 1u);
   const QsoRecord& r = plugin.qsoLog()[0];
@@ -71,8 +71,9 @@ TEST_F(ContactLogTest, RemovalTakesTheEarliestMatchOnly) {
 
 TEST_F(ContactLogTest, RemovalNeedsCallModeAndBandEqual) {
   Add({"A", "CW", "K", "NA", "20"});
-  for (Contact other : {Contact{"a", "CW", "K", "NA", "20"}, Contact{"A", "cw", "K", "NA", "20"},
-                        Contact{"A", "CW", "K", "NA", "20m"}, Contact{"Z", "CW", "K", "NA", "20"}}) {
+  for (Contact other :
+       {Contact{"a", "CW", "K", "NA", "20"}, Contact{"A", "cw", "K", "NA", "20"},
+        Contact{"A", "CW", "K", "NA", "20m"}, Contact{"Z", "CW", "K", "NA", "20"}}) {
     EXPECT_EQ(Remove(other), 1);  // nothing matched is not a refusal
   }
   EXPECT_EQ(Calls(), (std::vector<std::string>{"A"}));
@@ -90,7 +91,8 @@ TEST_F(ContactLogTest, RemovalWithAnEmptyExchangeIsRefused) {
 }
 
 TEST_F(ContactLogTest, BandListKeepsFirstSeenDistinctLabels) {
-  for (const char* band : {"20", "40", "20M", "20m", "20", "", "40"}) Add({"X", "CW", "K", "NA", band});
+  for (const char* band : {"20", "40", "20M", "20m", "20", "", "40"})
+    Add({"X", "CW", "K", "NA", band});
   const BandList& bands = plugin.bandList();
   std::vector<std::string> labels;
   for (std::size_t i = 0; i < bands.size(); ++i) labels.push_back(bands[i]);

@@ -23,37 +23,42 @@ struct Qso {
 COleDateTime g_time{41440.5, COleDateTime::valid};
 
 void Add(const Qso& q) {
-  AddData0("", q.call, &g_time, &g_time, &g_time, &g_time, 0, 14025000, q.mode, "599", "599", "001", "002", "", "", "",
-           "", "", "", "", "", "", q.prefix, 0, 0, 0, 0.0, 0.0, "", q.region, "", q.band, "");
+  AddData0("", q.call, &g_time, &g_time, &g_time, &g_time, 0, 14025000, q.mode, "599", "599", "001",
+           "002", "", "", "", "", "", "", "", "", "", q.prefix, 0, 0, 0, 0.0, 0.0, "", q.region, "",
+           q.band, "");
 }
 
 int Remove(const Qso& q) {
-  return RemoveData0("", q.call, &g_time, &g_time, &g_time, &g_time, 0, 14025000, q.mode, "599", "599", "001", "002", "",
-                     "", "", "", "", "", "", "", "", q.prefix, 0, 0, 0, 0.0, 0.0, "", q.region, "", q.band, "");
+  return RemoveData0("", q.call, &g_time, &g_time, &g_time, &g_time, 0, 14025000, q.mode, "599",
+                     "599", "001", "002", "", "", "", "", "", "", "", "", "", q.prefix, 0, 0, 0,
+                     0.0, 0.0, "", q.region, "", q.band, "");
 }
 
 int Check(const Qso& q) {
   char a[8] = {}, b[8] = {};
-  return CheckCall0(q.call, 0, 0, q.mode, "", "", "", "", "", "", "", "", "", q.prefix, 0, 0, 0, 0.0, 0.0, "", "", "",
-                    "", "", q.band, "", a, b);
+  return CheckCall0(q.call, 0, 0, q.mode, "", "", "", "", "", "", "", "", "", q.prefix, 0, 0, 0,
+                    0.0, 0.0, "", "", "", "", "", q.band, "", a, b);
 }
 
 void Reset(int exportFlag) {
   COleDateTime start{41440.5, COleDateTime::valid}, end{41441.5, COleDateTime::valid};
-  ResetStats0("", exportFlag, "SV1ABC", &start, &end, "", "", "", "", "", "", "", "", "", "SV", 0, 0, 0, 0.0, 0.0,
-              "", "EU", "");
+  ResetStats0("", exportFlag, "SV1ABC", &start, &end, "", "", "", "", "", "", "", "", "", "SV", 0,
+              0, 0, 0.0, 0.0, "", "EU", "");
 }
 
 const std::vector<Qso> kLog = {
-    {"DL1ABC", "CW", "DL", "EU", "20"},  {"DL1ABC", "CW", "DL", "EU", "20"},   {"SV5DKL", "SSB", "SV5", "EU", "20"},
-    {"JA1NUT", "RTTY", "JA", "AS", "40"}, {"K1ZZ", "CW", "K", "NA", "40"},     {"SV9CVY", "RTTY", "SV9", "EU", "15"},
+    {"DL1ABC", "CW", "DL", "EU", "20"},   {"DL1ABC", "CW", "DL", "EU", "20"},
+    {"SV5DKL", "SSB", "SV5", "EU", "20"}, {"JA1NUT", "RTTY", "JA", "AS", "40"},
+    {"K1ZZ", "CW", "K", "NA", "40"},      {"SV9CVY", "RTTY", "SV9", "EU", "15"},
 };
 // What the checks ask about: the logged contacts, and calls, prefixes,
 // bands and modes that no contact has.
 const std::vector<Qso> kQuestions = [] {
   std::vector<Qso> q = kLog;
-  q.insert(q.end(), {{"SV2NEW", "CW", "SV", "EU", "6"}, {"DL2NEW", "SSB", "DL", "EU", "20"},
-                     {"X", "FM", "SV9", "EU", "15"}, {"JA1NUT", "CW", "JA", "AS", "40"}});
+  q.insert(q.end(), {{"SV2NEW", "CW", "SV", "EU", "6"},
+                     {"DL2NEW", "SSB", "DL", "EU", "20"},
+                     {"X", "FM", "SV9", "EU", "15"},
+                     {"JA1NUT", "CW", "JA", "AS", "40"}});
   return q;
 }();
 
@@ -159,7 +164,8 @@ TEST_F(AllocationFaultsTest, GetResult0InAnExportRunLeavesTheStateAndTheFilesAsT
     const std::string log = ReadFile("SV1ABC.cbr");
     EXPECT_TRUE(log == "the old log\r\n" || log == newLog) << "failed allocation " << n;
     // Nothing is left beside it: the log, the settings folder and cabrillo.ini.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3) << "failed allocation " << n;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3)
+        << "failed allocation " << n;
     EXPECT_EQ(Ask(), expected) << "failed allocation " << n;
   }
   EXPECT_GT(n, 10);

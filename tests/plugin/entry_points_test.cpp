@@ -40,12 +40,15 @@ TEST_F(ExportsTest, WorkedExampleThroughTheExports) {
   fs::create_directory("Plugins");
   std::ofstream("Plugins/KVARO.ini", std::ios::binary) << "[Other]\r\nKeep=1\r\n";
   EXPECT_EQ(Reset(0, "Q1AB", 41440.5, 41441.5, "DL", "A"), 1);
-  const struct { const char *call, *mode, *prefix, *region, *band; } log[] = {
-      {"X1", "CW", "SV", "A", "20"},   {"X1", "SSB", "SV", "A", "20"}, {"X2", "CW", "DL", "A", "20"},
-      {"X3", "RTTY", "K", "B", "20"},  {"X4", "CW", "SV9", "B", "40"}, {"X5", "CW", "F", "A", "40"},
+  const struct {
+    const char *call, *mode, *prefix, *region, *band;
+  } log[] = {
+      {"X1", "CW", "SV", "A", "20"},  {"X1", "SSB", "SV", "A", "20"}, {"X2", "CW", "DL", "A", "20"},
+      {"X3", "RTTY", "K", "B", "20"}, {"X4", "CW", "SV9", "B", "40"}, {"X5", "CW", "F", "A", "40"},
       {"X6", "CW", "F", "A", "80"},
   };
-  for (const auto& c : log) EXPECT_EQ(Contact(AddData0, c.call, c.mode, c.prefix, c.region, c.band), 1);
+  for (const auto& c : log)
+    EXPECT_EQ(Contact(AddData0, c.call, c.mode, c.prefix, c.region, c.band), 1);
   EXPECT_EQ(Contact(RemoveData0, "X6", "CW", "junk", "junk", "80"), 1);
 
   char b27[8] = "buffer", b28[8] = "buffer";
@@ -79,11 +82,16 @@ TEST_F(ExportsTest, ExportRunThroughTheExports) {
   EXPECT_NE(GetResult0(&result), nullptr);
   EXPECT_EQ(result, -1);
   const std::string log = ReadFile("SV1ABC_P.cbr");
-  EXPECT_EQ(log.rfind("START-OF-LOG: 2.0\r\nCALLSIGN: SV1ABC/P\r\nCATEGORY: SOABAM\r\nCLAIMED-SCORE: 2\r\n", 0), 0u)
+  EXPECT_EQ(
+      log.rfind(
+          "START-OF-LOG: 2.0\r\nCALLSIGN: SV1ABC/P\r\nCATEGORY: SOABAM\r\nCLAIMED-SCORE: 2\r\n", 0),
+      0u)
       << log;
-  EXPECT_NE(log.find("\r\nQSO: 14025 CW 2013-06-15 1200 SV1ABC/P      599 001    DL1ABC        599 002\r\n"
-                     "END-OF-LOG:\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find(
+          "\r\nQSO: 14025 CW 2013-06-15 1200 SV1ABC/P      599 001    DL1ABC        599 002\r\n"
+          "END-OF-LOG:\r\n"),
+      std::string::npos)
       << log;
   EXPECT_EQ(ReadFile("Plugins/KVARO.ini"),
             "[Settings]\r\nOperators=SV1ABC/P\r\nName=\r\nAddress=\r\nCategory=SOABAM\r\n"

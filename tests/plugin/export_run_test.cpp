@@ -17,7 +17,8 @@ class ExportRunTest : public TempDirTest {
     plugin.ResetStats({exportFlag, "DL1KV", &start, &end, "DL", "EU"});
   }
   void Log() {
-    for (const Contact& c : {Contact{"SV1ABC", "CW", "SV", "EU", "20"}, Contact{"K1ABC", "SSB", "K", "NA", "40"}}) {
+    for (const Contact& c :
+         {Contact{"SV1ABC", "CW", "SV", "EU", "20"}, Contact{"K1ABC", "SSB", "K", "NA", "40"}}) {
       plugin.AddData(ArgsOf(c));
     }
   }
@@ -28,7 +29,9 @@ class ExportRunTest : public TempDirTest {
   }
   static int QsoLines(const std::string& log) {
     int n = 0;
-    for (std::size_t p = log.find("\r\nQSO: "); p != std::string::npos; p = log.find("\r\nQSO: ", p + 1)) ++n;
+    for (std::size_t p = log.find("\r\nQSO: "); p != std::string::npos;
+         p = log.find("\r\nQSO: ", p + 1))
+      ++n;
     return n;
   }
 

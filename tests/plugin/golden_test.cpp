@@ -52,14 +52,16 @@ void RunSession(const fs::path& script) {
     } else if (const auto reset = session::ParseReset(f)) {
       COleDateTime start = reset->start, end = reset->end;
       platform.dialogSteps = std::exchange(plan, {});
-      ResetStats0("", reset->exportFlag, reset->call.c_str(), &start, &end, "", "", "", "", "", "", "", "", "",
-                  reset->prefix.c_str(), 0, 0, 0, 0.0, 0.0, "", reset->region.c_str(), "");
+      ResetStats0("", reset->exportFlag, reset->call.c_str(), &start, &end, "", "", "", "", "", "",
+                  "", "", "", reset->prefix.c_str(), 0, 0, 0, 0.0, 0.0, "", reset->region.c_str(),
+                  "");
     } else if (const auto c = session::ParseContact(f)) {
       COleDateTime time = c->time;
       const auto call = cmd == "add" ? &AddData0 : &RemoveData0;
-      call("", c->call.c_str(), &time, &time, &time, &time, 0, c->freqHz, c->mode.c_str(), c->rstSent.c_str(),
-           c->rstReceived.c_str(), c->exchgSent.c_str(), c->exchgReceived.c_str(), "", "", "", "", "", "", "", "", "",
-           c->prefix.c_str(), 0, 0, 0, 0.0, 0.0, "", c->region.c_str(), "", c->band.c_str(), "");
+      call("", c->call.c_str(), &time, &time, &time, &time, 0, c->freqHz, c->mode.c_str(),
+           c->rstSent.c_str(), c->rstReceived.c_str(), c->exchgSent.c_str(),
+           c->exchgReceived.c_str(), "", "", "", "", "", "", "", "", "", c->prefix.c_str(), 0, 0, 0,
+           0.0, 0.0, "", c->region.c_str(), "", c->band.c_str(), "");
     } else if (cmd == "result") {
       int result = 0;
       summary = GetResult0(&result);
@@ -89,7 +91,8 @@ class GoldenTest : public TempDirTest {
       if (update && std::string(update) == "1") {
         WriteFile(kGolden / golden, ReadFile(left));
       } else {
-        EXPECT_EQ(ReadFile(left), ReadFile(kGolden / golden)) << left << " differs from tests/golden/" << golden;
+        EXPECT_EQ(ReadFile(left), ReadFile(kGolden / golden))
+            << left << " differs from tests/golden/" << golden;
       }
     }
   }

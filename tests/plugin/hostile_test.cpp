@@ -52,7 +52,8 @@ class HostileTest : public TempDirTest {
     if (::geteuid() != 0) {
       ::chmod(dir.c_str(), 0755);
     } else {
-      [[maybe_unused]] int ignored = std::system(("chattr -i '" + dir.string() + "' 2>/dev/null").c_str());
+      [[maybe_unused]] int ignored =
+          std::system(("chattr -i '" + dir.string() + "' 2>/dev/null").c_str());
     }
   }
   std::string output;
@@ -80,11 +81,15 @@ TEST_F(HostileTest, MillionContacts) {
   Reset(0, "DL1KV", 41440.5, 41441.5, "DL", "EU");
   for (int i = 0; i < 1000000; ++i) {
     const std::string call = "K" + std::to_string(i);
-    ASSERT_EQ(Contact(AddData0, call.c_str(), i % 2 ? "CW" : "SSB", "K", "NA", i % 3 ? "20" : "40"), 1);
+    ASSERT_EQ(Contact(AddData0, call.c_str(), i % 2 ? "CW" : "SSB", "K", "NA", i % 3 ? "20" : "40"),
+              1);
   }
   const std::string summary = Result();
-  EXPECT_NE(summary.find("\r\n40\t 333334\t 1000002\t 166667\t 166667\t 0\t 1\t 0\r\n"), std::string::npos) << summary;
-  EXPECT_NE(summary.find("\r\nTotal\t 1000000\t 3000000\t 500000\t 500000\t 0\t 2\t 0\r\n"), std::string::npos);
+  EXPECT_NE(summary.find("\r\n40\t 333334\t 1000002\t 166667\t 166667\t 0\t 1\t 0\r\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\r\nTotal\t 1000000\t 3000000\t 500000\t 500000\t 0\t 2\t 0\r\n"),
+            std::string::npos);
   char b27[8], b28[8];
   EXPECT_EQ(Check("K999997", "CW", "K", "20", b27, b28), 0);
   EXPECT_EQ(Check("K1000000", "CW", "K", "20", b27, b28), 1);
@@ -103,7 +108,8 @@ TEST_F(HostileTest, TenThousandBandLabels) {
   EXPECT_NE(first, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_LT(second, last);
-  EXPECT_NE(summary.find("\r\nTotal\t 10000\t 30000\t 10000\t 0\t 0\t 10000\t 0\r\n"), std::string::npos);
+  EXPECT_NE(summary.find("\r\nTotal\t 10000\t 30000\t 10000\t 0\t 0\t 10000\t 0\r\n"),
+            std::string::npos);
 }
 
 TEST_F(HostileTest, TextsWithEveryByteValue) {
@@ -113,8 +119,8 @@ TEST_F(HostileTest, TextsWithEveryByteValue) {
   // The own callsign names the file, and a file name has at most 255 bytes.
   const std::string own = bytes.substr(0, 200);
   Reset(1, own.c_str(), 41440.5, 41441.5, bytes.c_str(), bytes.c_str());
-  EXPECT_EQ(Contact(AddData0, bytes.c_str(), bytes.c_str(), bytes.c_str(), bytes.c_str(), bytes.c_str(),
-                    bytes.c_str(), bytes.c_str()),
+  EXPECT_EQ(Contact(AddData0, bytes.c_str(), bytes.c_str(), bytes.c_str(), bytes.c_str(),
+                    bytes.c_str(), bytes.c_str(), bytes.c_str()),
             1);
   char b27[8], b28[8];
   EXPECT_EQ(Check(bytes.c_str(), bytes.c_str(), "X", bytes.c_str(), b27, b28), 0);
@@ -139,7 +145,8 @@ TEST_F(HostileTest, TextsWithEveryByteValue) {
 TEST_F(HostileTest, SettingsFileOfTenMegabytes) {
   fs::create_directory("Plugins");
   std::string other = "[Other]\r\n";
-  while (other.size() < 10 * 1024 * 1024) other += "Key" + std::to_string(other.size()) + "=" + std::string(100, 'x') + "\r\n";
+  while (other.size() < 10 * 1024 * 1024)
+    other += "Key" + std::to_string(other.size()) + "=" + std::string(100, 'x') + "\r\n";
   const std::string name(12000, 'n');
   WriteFile("Plugins/KVARO.ini", other + "[Settings]\r\nName=" + name + "\r\n");
   Reset(1, "DL1KV", 41440.5, 41441.5, "DL", "EU");
@@ -150,7 +157,8 @@ TEST_F(HostileTest, SettingsFileOfTenMegabytes) {
   const std::string ini = ReadFile("Plugins/KVARO.ini");
   EXPECT_EQ(ini.rfind(other, 0), 0u);
   EXPECT_NE(ini.find("\r\nName=" + std::string(9999, 'n') + "\r\n"), std::string::npos);
-  EXPECT_NE(ReadFile("DL1KV.cbr").find("\r\nNAME: " + std::string(9999, 'n') + "\r\n"), std::string::npos);
+  EXPECT_NE(ReadFile("DL1KV.cbr").find("\r\nNAME: " + std::string(9999, 'n') + "\r\n"),
+            std::string::npos);
 }
 
 TEST_F(HostileTest, ExtraHeaderThatIsADirectory) {
@@ -168,7 +176,8 @@ TEST_F(HostileTest, ReadOnlyDirectoriesLoseNothing) {
   WriteFile("DL1KV.cbr", "the log of yesterday\r\n");
   const std::string settings = "[Settings]\r\nName=Ann\r\nClaimed=7\r\n";
   WriteFile("Plugins/KVARO.ini", settings);
-  if (!Lock(dir_) || !Lock(dir_ / "Plugins")) GTEST_SKIP() << "this file system cannot refuse new files to root";
+  if (!Lock(dir_) || !Lock(dir_ / "Plugins"))
+    GTEST_SKIP() << "this file system cannot refuse new files to root";
   EXPECT_EQ(Reset(1, "DL1KV", 41440.5, 41441.5, "DL", "EU"), 1);
   Contact(AddData0, "K1ZZ", "CW", "K", "NA", "20");
   int result = 0;

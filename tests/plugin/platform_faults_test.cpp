@@ -39,7 +39,8 @@ const std::map<std::string, std::string> kOldFiles = {
 std::map<std::string, std::string> FilesIn(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), dir).string()] = ReadFile(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir).string()] = ReadFile(entry.path());
   }
   return files;
 }
@@ -61,8 +62,9 @@ class PlatformFaultsTest : public TempDirTest {
     platform.dialogSteps = {{DialogStep::Type, IDC_NAME, "New Name"}, {DialogStep::Ok}};
     COleDateTime start{41440.5, COleDateTime::valid}, end{41441.5, COleDateTime::valid};
     plugin.ResetStats({1, "SV1ABC/P", &start, &end, "SV", "EU"});
-    for (const Contact& c : {Contact{"DL1ABC", "CW", "DL", "EU", "20"}, Contact{"SV5DKL", "SSB", "SV5", "EU", "20"},
-                             Contact{"JA1NUT", "RTTY", "JA", "AS", "40"}}) {
+    for (const Contact& c :
+         {Contact{"DL1ABC", "CW", "DL", "EU", "20"}, Contact{"SV5DKL", "SSB", "SV5", "EU", "20"},
+          Contact{"JA1NUT", "RTTY", "JA", "AS", "40"}}) {
       plugin.AddData(ArgsOf(c));
     }
     std::int32_t result = 0;
@@ -74,7 +76,8 @@ class PlatformFaultsTest : public TempDirTest {
 // The settings file after any number of complete key writes of a run: each
 // key holds its old or its new value, and the text is exactly what writing
 // the new ones, in the run's order, into the old file gives.
-void ExpectWholeWrites(const std::string& settings, const std::vector<FakePlatform::Write>& writes, int n) {
+void ExpectWholeWrites(const std::string& settings, const std::vector<FakePlatform::Write>& writes,
+                       int n) {
   std::string rebuilt = kOldSettings;
   for (const FakePlatform::Write& w : writes) {
     const std::optional<std::string> now = GetProfileValue(settings, w.section, w.key);
@@ -106,7 +109,8 @@ TEST_F(PlatformFaultsTest, ExportRunAtEveryFailedCall) {
       const bool failed = platform.failed;
       platform.FailCall(0);
       const std::map<std::string, std::string> files = FilesIn(dir_);
-      const std::string context = "failed call " + std::to_string(n) + (persist ? " and later" : "");
+      const std::string context =
+          "failed call " + std::to_string(n) + (persist ? " and later" : "");
 
       // Nothing is left behind, and nobody else's file changed. (Only when
       // every later call fails too, the removal of a new file that could not
@@ -118,7 +122,8 @@ TEST_F(PlatformFaultsTest, ExportRunAtEveryFailedCall) {
       std::set<std::string> expectedNames;
       for (const auto& [name, bytes] : kOldFiles) expectedNames.insert(name);
       EXPECT_EQ(names, expectedNames) << context;
-      for (const char* own : {"SV1ABC_P.cbr.1.tmp", "Plugins/KVARO.ini.1.tmp", "notes.txt", "cabrillo.ini"}) {
+      for (const char* own :
+           {"SV1ABC_P.cbr.1.tmp", "Plugins/KVARO.ini.1.tmp", "notes.txt", "cabrillo.ini"}) {
         EXPECT_EQ(files.at(own), kOldFiles.at(own)) << context << ": " << own;
       }
       // The log is the old one or a complete new one, as the box says. (A
@@ -127,10 +132,15 @@ TEST_F(PlatformFaultsTest, ExportRunAtEveryFailedCall) {
       const std::string& log = files.at("SV1ABC_P.cbr");
       const std::string& freshLog = fresh.at("SV1ABC_P.cbr");
       const std::string qsos = freshLog.substr(freshLog.find("QSO: "));
-      EXPECT_TRUE(log == kOldLog || (log.starts_with("START-OF-LOG: 2.0\r\n") && log.ends_with(qsos))) << context << "\n" << log;
+      EXPECT_TRUE(log == kOldLog ||
+                  (log.starts_with("START-OF-LOG: 2.0\r\n") && log.ends_with(qsos)))
+          << context << "\n"
+          << log;
       if (result == -1 && !platform.messages.empty()) {
         const std::string& box = platform.messages.back().text;
-        EXPECT_EQ(box, log == kOldLog ? "File not produced: SV1ABC_P.cbr" : "File produced: SV1ABC_P.cbr") << context;
+        EXPECT_EQ(
+            box, log == kOldLog ? "File not produced: SV1ABC_P.cbr" : "File produced: SV1ABC_P.cbr")
+            << context;
       }
       // A run whose dialog did not end with OK exports nothing and reports the score.
       if (result != -1) {
@@ -151,7 +161,8 @@ TEST_F(PlatformFaultsTest, SettingsSaveAtEveryFailedCall) {
       LayOutOldFiles();
       FakePlatform platform;
       platform.FailCall(n, persist);
-      const bool stored = platform.PosixPlatform::WriteProfileString("Settings", "Name", "New", "Plugins\\KVARO.ini");
+      const bool stored = platform.PosixPlatform::WriteProfileString("Settings", "Name", "New",
+                                                                     "Plugins\\KVARO.ini");
       const bool failed = platform.failed;
       platform.FailCall(0);
       std::map<std::string, std::string> files = FilesIn(dir_);
@@ -160,7 +171,8 @@ TEST_F(PlatformFaultsTest, SettingsSaveAtEveryFailedCall) {
       if (persist) files.erase("Plugins/KVARO.ini.2.tmp");
       EXPECT_EQ(files.size(), kOldFiles.size()) << n;
       EXPECT_EQ(files.at("Plugins/KVARO.ini"),
-                stored ? SetProfileValue(kOldSettings, "Settings", "Name", "New") : std::string(kOldSettings))
+                stored ? SetProfileValue(kOldSettings, "Settings", "Name", "New")
+                       : std::string(kOldSettings))
           << n;
       EXPECT_EQ(files.at("Plugins/KVARO.ini.1.tmp"), kOldFiles.at("Plugins/KVARO.ini.1.tmp")) << n;
       if (!failed) {
@@ -175,13 +187,16 @@ TEST_F(PlatformFaultsTest, SettingsSaveAtEveryFailedCall) {
 TEST_F(PlatformFaultsTest, WriteProtectedOrUnreadableSettingsAreNeverReplaced) {
   LayOutOldFiles();
   FakePlatform platform;
-  fs::permissions("Plugins/KVARO.ini", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  EXPECT_FALSE(platform.PosixPlatform::WriteProfileString("Settings", "Name", "New", "Plugins\\KVARO.ini"));
+  fs::permissions("Plugins/KVARO.ini",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_FALSE(
+      platform.PosixPlatform::WriteProfileString("Settings", "Name", "New", "Plugins\\KVARO.ini"));
   EXPECT_EQ(ReadFile("Plugins/KVARO.ini"), kOldSettings);
   // A settings file that is there but cannot be read (here a folder of that
   // name stands for it) is not replaced by one holding only the new key.
   fs::create_directory("Plugins/Other.ini");
-  EXPECT_FALSE(platform.PosixPlatform::WriteProfileString("Settings", "Name", "New", "Plugins\\Other.ini"));
+  EXPECT_FALSE(
+      platform.PosixPlatform::WriteProfileString("Settings", "Name", "New", "Plugins\\Other.ini"));
   EXPECT_TRUE(fs::is_directory("Plugins/Other.ini"));
   EXPECT_EQ(FilesIn(dir_).size(), kOldFiles.size());
 }

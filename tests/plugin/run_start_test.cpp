@@ -28,7 +28,8 @@ TEST_F(RunStartTest, RecordsTheOwnStationAndEmptiesTheLists) {
 }
 
 TEST_F(RunStartTest, OwnIsGreekOnlyForTheThreePrefixes) {
-  for (auto [prefix, greek] : {std::pair{"SV", 1}, {"SV5", 1}, {"SV9", 1}, {"SV2", 0}, {"sv", 0}, {"", 0}}) {
+  for (auto [prefix, greek] :
+       {std::pair{"SV", 1}, {"SV5", 1}, {"SV9", 1}, {"SV2", 0}, {"sv", 0}, {"", 0}}) {
     StartRun("Q1AB", prefix, "EU");
     EXPECT_EQ(plugin.stats().ownIsGreek, greek) << prefix;
   }

@@ -71,7 +71,8 @@ TEST(AdifReader, BadInputNamesTheRecordAndTheByte) {
       {"<:2>K1<EOR>", "record 1, byte 0: malformed tag <:2>"},
       {"<CALL:2:>K1<EOR>", "record 1, byte 0: malformed tag <CALL:2:>"},
       {"<CA LL:2>K1<EOR>", "record 1, byte 0: malformed tag <CA LL:2>"},
-      {"<CALL:99999999999999999999>K1", "record 1, byte 0: malformed tag <CALL:99999999999999999999>"},
+      {"<CALL:99999999999999999999>K1",
+       "record 1, byte 0: malformed tag <CALL:99999999999999999999>"},
       {"<CALL:2>K1<EOR><CALL:20>K1", "record 2, byte 15: field CALL runs past the end of the file"},
       {"<CALL:2>K1<EOR><CALL:2>K2", "record 2, byte 15: the last record has no <EOR>"},
       {"<CALL:2>K1<FOO><EOR>", "record 1, byte 10: tag <FOO> has no length"},
@@ -91,7 +92,8 @@ TEST(AdifReader, ALengthThatTakesInTheRecordsEndIsNoted) {
   const std::optional<AdifLog> log = ReadAdif("<CALL:9>K2<EOR>\n<C<NAME:2>Jo<EOR>", error);
   ASSERT_TRUE(log) << error;
   ASSERT_EQ(log->records.size(), 1u);
-  EXPECT_EQ(log->records[0].Get("CALL"), "K2<EOR>\n<");  // the length decides, as other readers read it
+  EXPECT_EQ(log->records[0].Get("CALL"),
+            "K2<EOR>\n<");  // the length decides, as other readers read it
   EXPECT_EQ(log->records[0].overrunField, "CALL");
   EXPECT_EQ(log->records[0].overrun, "field CALL of length 9 runs over the <EOR> at byte 10");
 }
@@ -118,12 +120,14 @@ TEST(AdifReader, BadRecordsCanBeLeftOut) {
   EXPECT_EQ(log->records[0].Get("CALL"), "K1");
   EXPECT_EQ(log->records[1].Get("CALL"), "K4");
   EXPECT_EQ(log->records[1].number, 4u);  // records keep their numbers in the file
-  EXPECT_EQ(log->skipped, (std::vector<std::string>{
-                              "record 2, byte 26: tag <FOO> has no length; the record is left out",
-                              "record 3, byte 37: malformed tag <CALL:x>; the record is left out",
-                              "record 5, byte 69: the last record has no <EOR>: field CALL of length 9 runs over the "
-                              "<EOR> at byte 79; the record is left out",
-                          }));
+  EXPECT_EQ(
+      log->skipped,
+      (std::vector<std::string>{
+          "record 2, byte 26: tag <FOO> has no length; the record is left out",
+          "record 3, byte 37: malformed tag <CALL:x>; the record is left out",
+          "record 5, byte 69: the last record has no <EOR>: field CALL of length 9 runs over the "
+          "<EOR> at byte 79; the record is left out",
+      }));
 }
 
 }  // namespace

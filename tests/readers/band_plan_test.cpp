@@ -9,8 +9,9 @@ TEST(BandPlan, BandLabelsAndFrequencies) {
   struct Case {
     const char *band, *metres, *adif;
   } cases[] = {
-      {"20m", "20", "20m"}, {"160M", "160", "160m"}, {"2m", "2", "2m"},   {"70cm", "70cm", "70cm"},
-      {"1.25m", "1.25", "1.25m"}, {"13CM", "13cm", "13cm"}, {"submm", "submm", "submm"}, {"20", "20", "20"},
+      {"20m", "20", "20m"},        {"160M", "160", "160m"},    {"2m", "2", "2m"},
+      {"70cm", "70cm", "70cm"},    {"1.25m", "1.25", "1.25m"}, {"13CM", "13cm", "13cm"},
+      {"submm", "submm", "submm"}, {"20", "20", "20"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BandLabel(c.band, BandLabels::Metres), c.metres) << c.band;

@@ -52,7 +52,7 @@ TEST(CabrilloReader, ProblemsNameTheirLines) {
       "QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107\n"
       "QSO: 14012 CW 2013-06-15 1200 DL1KV 599 002 SV1ABD 599 108\n"  // out of order
       "QSO: 14012 CW 2013-06-15 1100 DL1KV 599 003 SV1ABE 599 109\n"  // before the period, and out of order
-      "QSO: 14012 PH 2013-06-15 1400 DL1KV 599 004 SV1ABF 59 110\n"    // a three-digit report on phone
+      "QSO: 14012 PH 2013-06-15 1400 DL1KV 599 004 SV1ABF 59 110\n"  // a three-digit report on phone
       "QSO: 14012 CW 2013-06-15 1401 DL1KV 599 005 12345 599 111\n"    // no callsign
       "QSO: 14012 CW 2013-06-15 1402 DL1KV 599 006 SV1ABG 599\n"       // no exchange received
       "QSO: 14012 CW 2013-06-15 1403 DL1KV 599 SV1ABH\n"               // too few columns
@@ -81,7 +81,8 @@ TEST(CabrilloReader, ProblemsNameTheirLines) {
   EXPECT_FALSE(log.qsos[6].readable);
   EXPECT_TRUE(log.qsos[9].readable);  // read, but reported
   // A missing CALLSIGN is an error of the log; so is a missing start.
-  const CabrilloLog headless = ReadCabrillo("QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107\n");
+  const CabrilloLog headless =
+      ReadCabrillo("QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107\n");
   ASSERT_GE(headless.problems.size(), 2u);
   EXPECT_EQ(headless.problems.front().text, "the log does not begin with START-OF-LOG:");
   EXPECT_EQ(headless.problems.back().text, "the log has no CALLSIGN: line");

@@ -76,7 +76,8 @@ TEST(CountryFile, BadFilesAreRefused) {
       {"Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV,SW\n", "line 1: prefix list not ended by \";\""},
       {"Greece: 20: 28: EU: 1: 2: SV:\n  SV;\n", "line 1: not an entity line of eight fields"},
       {"Greece: 20: 28: XX: 1: 2: 3: SV:\n  SV;\n", "line 1: bad continent or primary prefix"},
-      {"Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV;\nCrete: 20: 28: EU", "line 3: entity without prefixes"},
+      {"Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV;\nCrete: 20: 28: EU",
+       "line 3: entity without prefixes"},
   };
   for (const Case& c : cases) {
     CountryFile countries;

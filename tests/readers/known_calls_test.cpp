@@ -13,7 +13,8 @@ TEST(KnownCalls, ReadsTheListAndFindsPortableCalls) {
   for (const char* known : {"DL1ABC", "SV1XYZ", "K1ZZ", "SV9/DL1ABC", "DL1ABC/P", "K1ZZ/QRP"}) {
     EXPECT_TRUE(calls.Holds(known)) << known;
   }
-  for (const char* unknown : {"DL1AB", "# MASTER.SCP", "", "SV1XY/P", "DL/P"}) EXPECT_FALSE(calls.Holds(unknown)) << unknown;
+  for (const char* unknown : {"DL1AB", "# MASTER.SCP", "", "SV1XY/P", "DL/P"})
+    EXPECT_FALSE(calls.Holds(unknown)) << unknown;
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ class ConvertLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(countries.Load("Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV;\n"
-                               "Germany: 14: 28: EU: 1: 2: 3: DL:\n  DL;\n",
-                               error));
+    ASSERT_TRUE(
+        countries.Load("Greece: 20: 28: EU: 1: 2: 3: SV:\n  SV;\n"
+                       "Germany: 14: 28: EU: 1: 2: 3: DL:\n  DL;\n",
+                       error));
   }
   std::optional<Conversion> Convert(const std::string& adif, std::string& error,
                                     const ConversionOptions& options = {}) {
@@ -94,7 +95,8 @@ TEST_F(ConvertLogTest, OptionsOverrideTheOwnStationAndPeriod) {
 }
 
 TEST_F(ConvertLogTest, BadRecordsAreNamed) {
-  const std::string ok = "<CALL:2>K1<QSO_DATE:8>20130615<TIME_ON:4>1200<BAND:3>20m<OPERATOR:2>K2<EOR>";
+  const std::string ok =
+      "<CALL:2>K1<QSO_DATE:8>20130615<TIME_ON:4>1200<BAND:3>20m<OPERATOR:2>K2<EOR>";
   struct Case {
     std::string second, error;
   } cases[] = {

@@ -22,11 +22,13 @@ struct Row {
 };
 
 std::ostream& operator<<(std::ostream& o, const Row& r) {
-  return o << r.qsos << " " << r.points << " " << r.cw << " " << r.ssb << " " << r.rtty << " " << r.dxcc << " "
-           << r.greece;
+  return o << r.qsos << " " << r.points << " " << r.cw << " " << r.ssb << " " << r.rtty << " "
+           << r.dxcc << " " << r.greece;
 }
 
-bool Greek(const std::string& prefix) { return prefix == "SV" || prefix == "SV5" || prefix == "SV9"; }
+bool Greek(const std::string& prefix) {
+  return prefix == "SV" || prefix == "SV5" || prefix == "SV9";
+}
 
 // The contest's points for an own station outside Greece.
 long Points(const ReplayContact& c, const ReplayPlan& p) {
@@ -39,7 +41,8 @@ TEST(SampleReplay, SummaryAgreesWithAnIndependentCount) {
   CountryFile countries;
   std::string error;
   ASSERT_TRUE(countries.Load(ReadFileText(kDebianCountryFile).value_or(""), error)) << error;
-  const std::optional<AdifLog> log = ReadAdif(ReadFileText(KVARO_SOURCE_DIR "/examples/sample.adi").value_or(""), error);
+  const std::optional<AdifLog> log =
+      ReadAdif(ReadFileText(KVARO_SOURCE_DIR "/examples/sample.adi").value_or(""), error);
   ASSERT_TRUE(log) << error;
   const std::optional<Conversion> conversion = ConvertLog(*log, countries, {}, error);
   ASSERT_TRUE(conversion) << error;
@@ -88,8 +91,9 @@ TEST(SampleReplay, SummaryAgreesWithAnIndependentCount) {
   EXPECT_EQ(totalRow, total);
   const long score = total.points * (total.dxcc + greekStations);
   EXPECT_EQ(outcome.result, score);
-  EXPECT_NE(outcome.summary.find("Score: " + std::to_string(total.points) + "*(" + std::to_string(total.dxcc) + "+" +
-                                 std::to_string(greekStations) + ") = " + std::to_string(score)),
+  EXPECT_NE(outcome.summary.find("Score: " + std::to_string(total.points) + "*(" +
+                                 std::to_string(total.dxcc) + "+" + std::to_string(greekStations) +
+                                 ") = " + std::to_string(score)),
             std::string::npos)
       << outcome.summary;
   // The duplicate check refused exactly the repeated call, band and mode.
@@ -104,7 +108,8 @@ TEST(SampleReplay, SummaryAgreesWithAnIndependentCount) {
     kinds.insert(c.prefix);
     if (c.call.find('/') != std::string::npos) kinds.insert("portable");
   }
-  for (const char* kind : {"SV", "SV5", "SV9", "SV/a", "portable"}) EXPECT_TRUE(kinds.count(kind)) << kind;
+  for (const char* kind : {"SV", "SV5", "SV9", "SV/a", "portable"})
+    EXPECT_TRUE(kinds.count(kind)) << kind;
   EXPECT_EQ(expected.size(), 6u);
 }
 

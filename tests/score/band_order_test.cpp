@@ -59,7 +59,8 @@ TEST(BandOrder, SameOrderAsTheExchangeSortOnRandomLabels) {
     OrderBands(quick);
     ExchangeSortBands(exchange);
     ASSERT_EQ(quick.size(), exchange.size());
-    for (std::size_t i = 0; i < quick.size(); ++i) ASSERT_EQ(quick[i], exchange[i]) << "round " << round;
+    for (std::size_t i = 0; i < quick.size(); ++i)
+      ASSERT_EQ(quick[i], exchange[i]) << "round " << round;
   }
 }
 

@@ -15,7 +15,11 @@ TEST(Points, EveryCaseOfTheTable) {
     PointsCase why;
   } cases[] = {
       {{"SV", "EU", true}, "SV9", "EU", 4, PointsCase::GreekFromGreece},
-      {{"SV", "EU", true}, "SV", "EU", 4, PointsCase::GreekFromGreece},  // a Greek station never counts as own
+      {{"SV", "EU", true},
+       "SV",
+       "EU",
+       4,
+       PointsCase::GreekFromGreece},  // a Greek station never counts as own
       {{"SV", "EU", true}, "DL", "EU", 2, PointsCase::SameContinentFromGreece},
       {{"SV", "EU", true}, "K", "NA", 3, PointsCase::OtherContinentFromGreece},
       {{"DL", "EU", false}, "DL", "EU", 1, PointsCase::OwnCountry},

@@ -105,9 +105,9 @@ TEST_F(SummaryTest, PointsTable) {
     const char *ownPrefix, *prefix, *region;
     int points;
   } cases[] = {
-      {"DL", "DL", "B", 1},  {"DL", "SV", "A", 5},  {"DL", "SV", "B", 6},  {"DL", "F", "A", 2},
-      {"DL", "F", "B", 3},   {"DL", "SV1", "B", 3}, {"DL", "sv", "A", 2},  {"", "", "B", 1},
-      {"SV", "SV", "B", 4},  {"SV9", "SV5", "A", 4}, {"SV", "F", "A", 2},  {"SV", "F", "B", 3},
+      {"DL", "DL", "B", 1},    {"DL", "SV", "A", 5},   {"DL", "SV", "B", 6}, {"DL", "F", "A", 2},
+      {"DL", "F", "B", 3},     {"DL", "SV1", "B", 3},  {"DL", "sv", "A", 2}, {"", "", "B", 1},
+      {"SV", "SV", "B", 4},    {"SV9", "SV5", "A", 4}, {"SV", "F", "A", 2},  {"SV", "F", "B", 3},
       {"SV5", "SV5 ", "A", 2},
   };
   for (const Case& c : cases) {
@@ -149,7 +149,8 @@ TEST_F(SummaryTest, ReaderReadsWhatTheWriterWrote) {
   EXPECT_EQ(clamped->score, 2147483647);
   EXPECT_EQ(clamped->dxcc, 40000);
 
-  for (const char* broken : {"", "Score: 1*(2+3) =", "Score: 1*(2+3) = 6 ", "Score: x*(2+3) = 6", "Total\t 1"}) {
+  for (const char* broken :
+       {"", "Score: 1*(2+3) =", "Score: 1*(2+3) = 6 ", "Score: x*(2+3) = 6", "Total\t 1"}) {
     EXPECT_FALSE(ReadSummary(broken).score) << broken;
   }
   EXPECT_TRUE(ReadSummary("title\r\n\r\nBand\r\nScore: -1*(2+3) = -5").score);

@@ -27,9 +27,11 @@ TEST_F(ReportTest, ModelHoldsPointsMultipliersAndScoreOverTime) {
       {5, PointsCase::GreekSameContinent, true, true, false, 10},  // 5 points x (SV + SV1ABC)
       {3, PointsCase::OtherContinent, true, false, false, 24},     // 8 x 3
       {3, PointsCase::OtherContinent, false, false, false, 33},    // 11 x 3
-      {3, PointsCase::OtherContinent, false, false, true, 42},     // a dupe still counts, as the plug-in counts it
-      {1, PointsCase::OwnCountry, true, false, false, 60},         // 15 x 4
-      {3, PointsCase::OtherContinent, true, false, false, 90},     // 18 x 5: the empty prefix is one too
+      {3, PointsCase::OtherContinent, false, false, true,
+       42},  // a dupe still counts, as the plug-in counts it
+      {1, PointsCase::OwnCountry, true, false, false, 60},  // 15 x 4
+      {3, PointsCase::OtherContinent, true, false, false,
+       90},  // 18 x 5: the empty prefix is one too
   };
   for (std::size_t i = 0; i < m.qsos.size(); ++i) {
     const ReportQso& q = m.qsos[i];
@@ -60,7 +62,8 @@ TEST_F(ReportTest, ModelHoldsRatesBreaksAndChecks) {
   EXPECT_NEAR(m.onMinutes, 4.0, 1e-6);
   std::vector<std::string> kinds;
   for (const ReportCheck& c : m.checks) kinds.push_back(std::to_string(c.qso) + " " + c.kind);
-  EXPECT_EQ(kinds, (std::vector<std::string>{"2 near miss", "3 exchange", "3 serial", "5 unknown call"}));
+  EXPECT_EQ(kinds,
+            (std::vector<std::string>{"2 near miss", "3 exchange", "3 serial", "5 unknown call"}));
 
   // Without a list of known calls there is no check of unknown ones.
   input.knownCalls = nullptr;

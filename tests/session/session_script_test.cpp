@@ -11,11 +11,17 @@ namespace kvaro::session {
 namespace {
 
 TEST(SessionScript, LinesReadBackAsWritten) {
-  const ResetLine reset{1, "SV1ABC/P", {41440.0, COleDateTime::valid}, {41441.0, COleDateTime::valid}, "SV", "EU"};
-  const ContactLine add{"DL1KV", {41440.5 + 1.0 / 3, COleDateTime::valid}, 14025000, "CW", "599", "579", "001",
-                        "017", "DL", "EU", "20"};
+  const ResetLine reset{
+      1, "SV1ABC/P", {41440.0, COleDateTime::valid}, {41441.0, COleDateTime::valid}, "SV", "EU"};
+  const ContactLine add{"DL1KV",  {41440.5 + 1.0 / 3, COleDateTime::valid},
+                        14025000, "CW",
+                        "599",    "579",
+                        "001",    "017",
+                        "DL",     "EU",
+                        "20"};
   const CheckLine check{"DL1KV", "CW", "DL", "20"};
-  const std::string script = "# a comment\r\n\n" + ResetText(reset) + CheckText(check) + ContactText("add", add) +
+  const std::string script = "# a comment\r\n\n" + ResetText(reset) + CheckText(check) +
+                             ContactText("add", add) +
                              DialogTypeText(1005, "Line one\r\nand\ta \\ two");
   std::vector<Fields> lines;
   std::vector<int> numbers;

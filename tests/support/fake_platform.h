@@ -34,7 +34,8 @@ class FakePlatform : public PosixPlatform {
     failLater = persist;
   }
 
-  void ShowMessage(const std::string& text, const char* caption, MessageIcon icon, BoxOwner owner) override {
+  void ShowMessage(const std::string& text, const char* caption, MessageIcon icon,
+                   BoxOwner owner) override {
     if (Fails()) return;  // a box that could not be shown
     messages.push_back({text, caption != nullptr, caption ? caption : "", icon, owner});
   }
@@ -76,7 +77,9 @@ class FakePlatform : public PosixPlatform {
     const bool failed = Fails();
     return PosixPlatform::CloseFile(file) && !failed;
   }
-  bool RemoveFile(const std::string& name) override { return !Fails() && PosixPlatform::RemoveFile(name); }
+  bool RemoveFile(const std::string& name) override {
+    return !Fails() && PosixPlatform::RemoveFile(name);
+  }
   bool PutInPlace(const std::string& source, const std::string& target) override {
     return !Fails() && PosixPlatform::PutInPlace(source, target);
   }

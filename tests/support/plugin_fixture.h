@@ -19,9 +19,17 @@ struct Contact {
 
 // The host's arguments for a contact; they point into `c`.
 inline ContactArgs ArgsOf(const Contact& c) {
-  return {c.call.c_str(),   &c.time,          c.freqHz,           c.mode.c_str(),
-          "599",            "599",            c.exchgSent.c_str(), c.exchgReceived.c_str(),
-          c.prefix.c_str(), c.region.c_str(), c.band.c_str()};
+  return {c.call.c_str(),
+          &c.time,
+          c.freqHz,
+          c.mode.c_str(),
+          "599",
+          "599",
+          c.exchgSent.c_str(),
+          c.exchgReceived.c_str(),
+          c.prefix.c_str(),
+          c.region.c_str(),
+          c.band.c_str()};
 }
 
 class PluginTest : public ::testing::Test {

@@ -29,8 +29,8 @@ class Progress {
   void operator()(std::size_t done, std::size_t total) {
     if (!shown_ || total == 0 || (done != total && done % 64 != 0)) return;
     const int width = 30, filled = static_cast<int>(width * done / total);
-    std::fprintf(stderr, "\r%-8s [%.*s%*s] %zu/%zu", what_, filled, "##############################", width - filled,
-                 "", done, total);
+    std::fprintf(stderr, "\r%-8s [%.*s%*s] %zu/%zu", what_, filled,
+                 "##############################", width - filled, "", done, total);
     if (done == total) std::fputc('\n', stderr);
   }
 
@@ -73,17 +73,20 @@ int Check(int argc, char** argv) {
   if (command.lint) return Lint(command);
 
   std::string error;
-  const std::optional<std::string> ctyText = kvaro::readers::ReadFileText(command.countryFile, &error);
+  const std::optional<std::string> ctyText =
+      kvaro::readers::ReadFileText(command.countryFile, &error);
   kvaro::readers::CountryFile countries;
   if (!ctyText || !countries.Load(*ctyText, error)) {
-    std::fprintf(stderr, "kvaro-check: %s: %s\n", Printable(command.countryFile).c_str(), error.c_str());
+    std::fprintf(stderr, "kvaro-check: %s: %s\n", Printable(command.countryFile).c_str(),
+                 error.c_str());
     return Exit(CheckExit::Failed);
   }
 
   Progress reading("reading");
   Loaded loaded = LoadLogs(command.paths, *command.period, reading);
   if (loaded.logs.empty()) {
-    for (const std::string& note : loaded.notes) std::fprintf(stderr, "kvaro-check: %s\n", Printable(note).c_str());
+    for (const std::string& note : loaded.notes)
+      std::fprintf(stderr, "kvaro-check: %s\n", Printable(note).c_str());
     std::fprintf(stderr, "kvaro-check: no log could be read\n");
     return Exit(CheckExit::Failed);
   }
@@ -92,7 +95,8 @@ int Check(int argc, char** argv) {
   checked.notes = std::move(loaded.notes);
   checked.cross = CrossCheck(checked.logs, command.options);
   kvaro::replay::PluginScorer scorer(countries, *command.period);
-  checked.results = Results(checked.logs, checked.cross, command.scoring, scorer, Progress("scoring"));
+  checked.results =
+      Results(checked.logs, checked.cross, command.scoring, scorer, Progress("scoring"));
   if (!WriteReports(command.out, checked, error)) {
     std::fprintf(stderr, "kvaro-check: %s\n", Printable(error).c_str());
     return Exit(CheckExit::Failed);

@@ -51,7 +51,8 @@ std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv)
       if (!minute) return arg + " " + argv[i] + " is not \"YYYY-MM-DD HHMM\"";
       (arg == "--start" ? start : end) = minute;
     } else if (arg == "--window") {
-      if (!hasValue || (c.options.windowMinutes = std::atoi(argv[++i])) <= 0) return std::string("--window needs minutes");
+      if (!hasValue || (c.options.windowMinutes = std::atoi(argv[++i])) <= 0)
+        return std::string("--window needs minutes");
     } else if (arg == "--penalty") {
       char* rest = nullptr;
       if (!hasValue || (c.scoring.penalty = std::strtod(argv[++i], &rest)) < 0 || *rest) {

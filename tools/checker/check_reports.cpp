@@ -27,8 +27,9 @@ std::string CsvField(const std::string& s) {
   return out + "\"";
 }
 
-
-std::string Score(const std::optional<LogScore>& s) { return s ? std::to_string(s->score) : std::string(); }
+std::string Score(const std::optional<LogScore>& s) {
+  return s ? std::to_string(s->score) : std::string();
+}
 
 std::string Percent(double rate) {
   char text[32];
@@ -38,8 +39,9 @@ std::string Percent(double rate) {
 
 // A QSO line as the reports quote it.
 std::string Describe(const CabrilloQso& q) {
-  return FormatOleDate({q.time, COleDateTime::valid}, "%Y-%m-%d %H%M") + " " + q.band + " " + q.mode + " " + q.call +
-         " sent " + q.sentRst + " " + q.sentExch + " received " + q.rcvdRst + " " + q.rcvdExch;
+  return FormatOleDate({q.time, COleDateTime::valid}, "%Y-%m-%d %H%M") + " " + q.band + " " +
+         q.mode + " " + q.call + " sent " + q.sentRst + " " + q.sentExch + " received " +
+         q.rcvdRst + " " + q.rcvdExch;
 }
 
 bool WriteFile(const fs::path& path, const std::string& text, std::string& error) {
@@ -56,8 +58,9 @@ std::string QsosCsv(const Checked& c) {
     const std::vector<CabrilloQso>& qsos = c.logs[i].log.qsos;
     for (std::size_t j = 0; j < qsos.size(); ++j) {
       const Verdict& v = c.cross.verdicts[i][j];
-      out += CsvField(c.logs[i].log.callsign) + ',' + CsvField(c.logs[i].file) + ',' + std::to_string(qsos[j].line) +
-             ',' + kStatusNames[static_cast<std::size_t>(v.status)] + ',';
+      out += CsvField(c.logs[i].log.callsign) + ',' + CsvField(c.logs[i].file) + ',' +
+             std::to_string(qsos[j].line) + ',' + kStatusNames[static_cast<std::size_t>(v.status)] +
+             ',';
       if (v.matchLog >= 0) {
         const Entrant& other = c.logs[static_cast<std::size_t>(v.matchLog)];
         out += CsvField(other.log.callsign) + ',' + std::to_string(other.log.qsos[v.matchQso].line);
@@ -74,9 +77,12 @@ std::string QsosCsv(const Checked& c) {
 std::vector<std::size_t> Ranking(const Checked& c) {
   std::vector<std::size_t> order(c.logs.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto score = [&c](std::size_t i) { return c.results[i].checked ? c.results[i].checked->score : -1; };
+  const auto score = [&c](std::size_t i) {
+    return c.results[i].checked ? c.results[i].checked->score : -1;
+  };
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (c.logs[a].log.category != c.logs[b].log.category) return c.logs[a].log.category < c.logs[b].log.category;
+    if (c.logs[a].log.category != c.logs[b].log.category)
+      return c.logs[a].log.category < c.logs[b].log.category;
     return score(a) > score(b);
   });
   return order;
@@ -90,12 +96,12 @@ std::string ResultsCsv(const Checked& c) {
     const Entrant& e = c.logs[i];
     const EntrantResult& r = c.results[i];
     out += CsvField(e.log.callsign) + ',' + CsvField(e.log.category) + ',' +
-           (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : std::string()) + ',' + Score(r.claimed) + ',' +
-           std::to_string(r.lines);
+           (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : std::string()) + ',' +
+           Score(r.claimed) + ',' + std::to_string(r.lines);
     for (std::size_t count : r.counts) out += ',' + std::to_string(count);
     out += ',' + (r.checked ? std::to_string(r.checked->points) : std::string()) + ',' +
-           (r.checked ? std::to_string(r.checked->multipliers) : std::string()) + ',' + Score(r.checked) + ',' +
-           Percent(r.errorRate) + '\n';
+           (r.checked ? std::to_string(r.checked->multipliers) : std::string()) + ',' +
+           Score(r.checked) + ',' + Percent(r.errorRate) + '\n';
   }
   return out;
 }
@@ -110,7 +116,8 @@ std::string ResultsHtml(const Checked& c) {
   std::ostringstream h;
   const std::string title = std::string(kContestName) + ": checked results";
   h << pages::PageStart({title, kStyles}) << "<h1>" << HtmlEscaped(title) << "</h1>\n";
-  h << "<p>" << c.logs.size() << " logs checked. Claimed scores are recomputed from each log as filed; checked "
+  h << "<p>" << c.logs.size()
+    << " logs checked. Claimed scores are recomputed from each log as filed; checked "
        "scores count the good QSOs only.</p>\n";
   std::string category = "\x01";
   for (std::size_t i : Ranking(c)) {
@@ -119,18 +126,20 @@ std::string ResultsHtml(const Checked& c) {
     if (e.log.category != category) {
       if (category != "\x01") h << "</tbody></table></div>\n";
       category = e.log.category;
-      h << "<h2>" << HtmlEscaped(category.empty() ? "(no category)" : category) << "</h2>\n<div class=\"wrap\"><table><thead>"
+      h << "<h2>" << HtmlEscaped(category.empty() ? "(no category)" : category)
+        << "</h2>\n<div class=\"wrap\"><table><thead>"
         << "<tr><th>Callsign</th><th>Claimed (header)</th><th>Claimed (recomputed)</th><th>QSO lines</th>";
       for (const char* name : kStatusNames) h << "<th>" << name << "</th>";
       h << "<th>Points</th><th>Multipliers</th><th>Checked score</th><th>Error rate %</th></tr></thead><tbody>\n";
     }
     h << "<tr><td>" << HtmlEscaped(e.log.callsign) << "</td><td class=\"n\">"
-      << (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : "") << "</td><td class=\"n\">" << Score(r.claimed)
-      << "</td><td class=\"n\">" << r.lines << "</td>";
+      << (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : "") << "</td><td class=\"n\">"
+      << Score(r.claimed) << "</td><td class=\"n\">" << r.lines << "</td>";
     for (std::size_t count : r.counts) h << "<td class=\"n\">" << count << "</td>";
-    h << "<td class=\"n\">" << (r.checked ? std::to_string(r.checked->points) : "") << "</td><td class=\"n\">"
-      << (r.checked ? std::to_string(r.checked->multipliers) : "") << "</td><td class=\"n\"><b>" << Score(r.checked)
-      << "</b></td><td class=\"n\">" << Percent(r.errorRate) << "</td></tr>\n";
+    h << "<td class=\"n\">" << (r.checked ? std::to_string(r.checked->points) : "")
+      << "</td><td class=\"n\">" << (r.checked ? std::to_string(r.checked->multipliers) : "")
+      << "</td><td class=\"n\"><b>" << Score(r.checked) << "</b></td><td class=\"n\">"
+      << Percent(r.errorRate) << "</td></tr>\n";
   }
   if (category != "\x01") h << "</tbody></table></div>\n";
   h << "</body></html>\n";
@@ -157,10 +166,17 @@ std::string UbnReport(const Checked& c, std::size_t i) {
       const CabrilloQso& q = e.log.qsos[j];
       r << "  line " << q.line << ": " << Describe(q) << "\n";
       switch (status) {
-        case Status::Unique: r << "    no other log holds " << q.call << "\n"; break;
-        case Status::BustedCall: r << "    the call was " << v.corrected << ": " << line(v) << "\n"; break;
-        case Status::BustedExchange: r << "    the other station's log: " << line(v) << "\n"; break;
-        default: r << "    " << q.call << " sent a log without this QSO\n";
+        case Status::Unique:
+          r << "    no other log holds " << q.call << "\n";
+          break;
+        case Status::BustedCall:
+          r << "    the call was " << v.corrected << ": " << line(v) << "\n";
+          break;
+        case Status::BustedExchange:
+          r << "    the other station's log: " << line(v) << "\n";
+          break;
+        default:
+          r << "    " << q.call << " sent a log without this QSO\n";
       }
     }
   }
@@ -203,7 +219,8 @@ bool WriteReports(const std::string& dir, const Checked& c, std::string& error) 
   }
   for (std::size_t i = 0; i < c.logs.size(); ++i) {
     std::string name = c.logs[i].log.callsign;
-    std::replace_if(name.begin(), name.end(), [](char ch) { return ch == '/' || ch == '\\'; }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char ch) { return ch == '/' || ch == '\\'; }, '_');
     if (!WriteFile(fs::path(dir) / "ubn" / (name + ".txt"), UbnReport(c, i), error)) return false;
   }
   return true;
@@ -218,8 +235,10 @@ std::string SummaryParagraph(const Checked& c, const std::string& dir) {
   }
   std::ostringstream out;
   out << "Checked " << c.logs.size() << " logs with " << lines << " QSO lines: ";
-  for (std::size_t s = 0; s < kStatuses; ++s) out << (s ? ", " : "") << total[s] << " " << kStatusNames[s];
-  out << ". Results in " << dir << "/results.html and results.csv, each line's status in qsos.csv, each entrant's "
+  for (std::size_t s = 0; s < kStatuses; ++s)
+    out << (s ? ", " : "") << total[s] << " " << kStatusNames[s];
+  out << ". Results in " << dir
+      << "/results.html and results.csv, each line's status in qsos.csv, each entrant's "
       << "report in ubn/, the reader's problems in errors.txt";
   if (!c.notes.empty()) out << " (" << c.notes.size() << " files set aside or not read)";
   out << ".\n";

@@ -36,7 +36,8 @@ struct Entry {
 };
 
 bool ByCall(const Entry& a, const Entry& b) {
-  return std::tie(a.log, a.call, a.band, a.mode, a.minute) < std::tie(b.log, b.call, b.band, b.mode, b.minute);
+  return std::tie(a.log, a.call, a.band, a.mode, a.minute) <
+         std::tie(b.log, b.call, b.band, b.mode, b.minute);
 }
 bool ByTime(const Entry& a, const Entry& b) {
   return std::tie(a.log, a.band, a.mode, a.minute) < std::tie(b.log, b.band, b.mode, b.minute);
@@ -45,20 +46,23 @@ bool ByTime(const Entry& a, const Entry& b) {
 // Exchanges match when equal, serial numbers also when equal as numbers.
 bool SameExchange(const std::string& a, const std::string& b) {
   if (a == b) return true;
-  return readers::IsSerialNumber(a) && readers::IsSerialNumber(b) && std::atol(a.c_str()) == std::atol(b.c_str());
+  return readers::IsSerialNumber(a) && readers::IsSerialNumber(b) &&
+         std::atol(a.c_str()) == std::atol(b.c_str());
 }
 
 std::int64_t Minute(double oleDate) { return std::llround(oleDate * 1440.0); }
 
 int Median(std::vector<std::int64_t>& values) {
   if (values.empty()) return 0;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
   return static_cast<int>(values[values.size() / 2]);
 }
 
 class Checker {
  public:
-  Checker(const std::vector<Entrant>& logs, const CheckOptions& options) : logs_(logs), options_(options) {}
+  Checker(const std::vector<Entrant>& logs, const CheckOptions& options)
+      : logs_(logs), options_(options) {}
 
   CrossCheckResult Run() {
     result_.verdicts.resize(logs_.size());
@@ -108,24 +112,28 @@ class Checker {
         } else if (!worked.insert(q.call + '\t' + q.band + '\t' + q.mode).second) {
           status = Status::Dupe;
         }
-        entries_.push_back({static_cast<std::uint32_t>(i), calls_.Of(q.call), bands_.Of(q.band), modes_.Of(q.mode),
-                            Minute(q.time), static_cast<std::uint32_t>(j)});
+        entries_.push_back({static_cast<std::uint32_t>(i), calls_.Of(q.call), bands_.Of(q.band),
+                            modes_.Of(q.mode), Minute(q.time), static_cast<std::uint32_t>(j)});
       }
     }
     paired_.resize(logs_.size());
-    for (std::size_t i = 0; i < logs_.size(); ++i) paired_[i].assign(logs_[i].log.qsos.size(), false);
+    for (std::size_t i = 0; i < logs_.size(); ++i)
+      paired_[i].assign(logs_[i].log.qsos.size(), false);
   }
 
-  bool Counts(const Entry& e) const { return Of(e).status == Status::Good || Of(e).status == Status::XQso; }
+  bool Counts(const Entry& e) const {
+    return Of(e).status == Status::Good || Of(e).status == Status::XQso;
+  }
   const Verdict& Of(const Entry& e) const { return result_.verdicts[e.log][e.qso]; }
 
   // The entries of `log` that worked `call` on `band` and `mode`.
-  std::pair<std::size_t, std::size_t> Group(std::uint32_t log, std::uint32_t call, std::uint32_t band,
-                                            std::uint32_t mode) const {
+  std::pair<std::size_t, std::size_t> Group(std::uint32_t log, std::uint32_t call,
+                                            std::uint32_t band, std::uint32_t mode) const {
     const Entry low{log, call, band, mode, INT64_MIN, 0}, high{log, call, band, mode, INT64_MAX, 0};
     const auto begin = std::lower_bound(entries_.begin(), entries_.end(), low, ByCall);
     const auto end = std::upper_bound(begin, entries_.end(), high, ByCall);
-    return {static_cast<std::size_t>(begin - entries_.begin()), static_cast<std::size_t>(end - entries_.begin())};
+    return {static_cast<std::size_t>(begin - entries_.begin()),
+            static_cast<std::size_t>(end - entries_.begin())};
   }
 
   // Calls over the groups of QSO lines of two logs with each other, on one
@@ -153,7 +161,8 @@ class Checker {
   // the QSOs that match without doubt (one line each way on the band and
   // mode, within an hour), taken twice so that the partners' offsets count.
   void EstimateOffsets() {
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int64_t>> clear;  // log, partner, difference
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int64_t>>
+        clear;  // log, partner, difference
     ForEachPairOfGroups([&](std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
       if (aEnd - a != 1 || bEnd - b != 1) return;
       const Entry &x = entries_[a], &y = entries_[b];
@@ -216,7 +225,8 @@ class Checker {
     v.matchQso = theirs.qso;
     if (v.status != Status::Good) return;  // an X-QSO stays what it is
     const CabrilloQso &m = Qso(mine), &t = Qso(theirs);
-    if (m.rcvdRst != t.sentRst || !SameExchange(m.rcvdExch, t.sentExch)) v.status = Status::BustedExchange;
+    if (m.rcvdRst != t.sentRst || !SameExchange(m.rcvdExch, t.sentExch))
+      v.status = Status::BustedExchange;
   }
 
   // A line that the other log does not hold may be one whose call was
@@ -233,8 +243,10 @@ class Checker {
       const std::string& sent = logs_[theirs.log].log.callsign;
       const bool cw = Qso(theirs).mode == "CW";
       const std::int64_t t = Corrected(theirs) + result_.offsetMinutes[miscopier];
-      const Entry low{static_cast<std::uint32_t>(miscopier), 0, theirs.band, theirs.mode, t - window, 0};
-      const Entry high{static_cast<std::uint32_t>(miscopier), 0, theirs.band, theirs.mode, t + window, 0};
+      const Entry low{
+          static_cast<std::uint32_t>(miscopier), 0, theirs.band, theirs.mode, t - window, 0};
+      const Entry high{
+          static_cast<std::uint32_t>(miscopier), 0, theirs.band, theirs.mode, t + window, 0};
       const Entry* best = nullptr;
       for (auto it = std::lower_bound(byTime_.begin(), byTime_.end(), low, ByTime);
            it != byTime_.end() && !ByTime(high, *it); ++it) {
@@ -261,7 +273,8 @@ class Checker {
   void JudgeTheRest() {
     std::unordered_map<std::uint32_t, std::uint32_t> workedBy;  // call: how many logs hold it
     for (std::size_t k = 0; k < entries_.size(); ++k) {
-      if (k == 0 || entries_[k].log != entries_[k - 1].log || entries_[k].call != entries_[k - 1].call) {
+      if (k == 0 || entries_[k].log != entries_[k - 1].log ||
+          entries_[k].call != entries_[k - 1].call) {
         ++workedBy[entries_[k].call];
       }
     }

@@ -13,10 +13,21 @@
 
 namespace kvaro::checker {
 
-enum class Status : std::uint8_t { Good, Dupe, Nil, BustedCall, BustedExchange, Unique, OutOfPeriod, Invalid, XQso };
+enum class Status : std::uint8_t {
+  Good,
+  Dupe,
+  Nil,
+  BustedCall,
+  BustedExchange,
+  Unique,
+  OutOfPeriod,
+  Invalid,
+  XQso
+};
 inline constexpr std::size_t kStatuses = 9;
 inline constexpr std::array<const char*, kStatuses> kStatusNames = {
-    "good", "dupe", "nil", "busted-call", "busted-exchange", "unique", "out-of-period", "invalid", "x-qso"};
+    "good",   "dupe",          "nil",     "busted-call", "busted-exchange",
+    "unique", "out-of-period", "invalid", "x-qso"};
 
 struct Entrant {
   std::string file;
@@ -25,14 +36,14 @@ struct Entrant {
 
 struct Verdict {
   Status status = Status::Good;
-  int matchLog = -1;        // the other log's line that confirms or contradicts this one
+  int matchLog = -1;         // the other log's line that confirms or contradicts this one
   std::size_t matchQso = 0;  // its index in that log's QSOs
   std::string corrected;     // busted-call: the call that was sent
 };
 
 struct CheckOptions {
   readers::CabrilloPeriod period;  // the first and last minute of the contest
-  int windowMinutes = 5;         // how far apart two logs' times of one QSO may be, after clock correction
+  int windowMinutes = 5;  // how far apart two logs' times of one QSO may be, after clock correction
 };
 
 struct CrossCheckResult {

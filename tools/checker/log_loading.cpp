@@ -16,8 +16,8 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
   for (const std::string& path : paths) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
-      for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-           it.increment(ec)) {
+      for (auto it = fs::recursive_directory_iterator(path, ec);
+           !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file(ec)) files.push_back(it->path().string());
       }
     } else {
@@ -49,8 +49,8 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
     if (added) {
       read.push_back(std::move(e));
     } else {
-      out.notes.push_back(read[it->second].file + ": set aside for " + e.file + ", the later log of " +
-                          e.log.callsign);
+      out.notes.push_back(read[it->second].file + ": set aside for " + e.file +
+                          ", the later log of " + e.log.callsign);
       read[it->second] = std::move(e);
     }
   }

@@ -11,8 +11,9 @@
 namespace kvaro::checker {
 
 struct Loaded {
-  std::vector<Entrant> logs;       // one per CALLSIGN, in the order of their file names
-  std::vector<std::string> notes;  // files that are no logs, and logs set aside for another of the same call
+  std::vector<Entrant> logs;  // one per CALLSIGN, in the order of their file names
+  std::vector<std::string>
+      notes;  // files that are no logs, and logs set aside for another of the same call
 };
 
 // Reads every log; `progress(done, total)` is called as it goes.

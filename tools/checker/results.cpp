@@ -6,7 +6,9 @@
 namespace kvaro::checker {
 namespace {
 
-std::size_t Count(const EntrantResult& r, Status s) { return r.counts[static_cast<std::size_t>(s)]; }
+std::size_t Count(const EntrantResult& r, Status s) {
+  return r.counts[static_cast<std::size_t>(s)];
+}
 
 }  // namespace
 
@@ -33,12 +35,14 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
     for (std::size_t j = 0; j < verdicts.size(); ++j) {
       ++r.counts[static_cast<std::size_t>(verdicts[j].status)];
       good[j] = verdicts[j].status == Status::Good;
-      if (scoring.penalty > 0 && (verdicts[j].status == Status::Nil || verdicts[j].status == Status::BustedCall)) {
+      if (scoring.penalty > 0 &&
+          (verdicts[j].status == Status::Nil || verdicts[j].status == Status::BustedCall)) {
         lost += scoring.penalty * scorer.Points(log, log.qsos[j]);
       }
     }
     const std::size_t counted = r.lines - Count(r, Status::XQso);
-    const std::size_t errors = Count(r, Status::Nil) + Count(r, Status::BustedCall) + Count(r, Status::BustedExchange);
+    const std::size_t errors =
+        Count(r, Status::Nil) + Count(r, Status::BustedCall) + Count(r, Status::BustedExchange);
     r.errorRate = counted ? static_cast<double>(errors) / static_cast<double>(counted) : 0.0;
     r.claimed = scorer.Score(log);
     r.checked = scorer.Score(log, &good);

@@ -21,7 +21,9 @@ std::string IconName(HWND box) {
   struct Known {
     LPCSTR id;
     const char* name;
-  } known[] = {{IDI_INFORMATION, "information"}, {IDI_WARNING, "warning"}, {IDI_ERROR, "error"},
+  } known[] = {{IDI_INFORMATION, "information"},
+               {IDI_WARNING, "warning"},
+               {IDI_ERROR, "error"},
                {IDI_QUESTION, "question"}};
   for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) != SS_ICON || !IsWindowVisible(c)) continue;
@@ -75,8 +77,9 @@ DWORD WINAPI BoxWatcher::ThreadMain(LPVOID self) {
   while (WaitForSingleObject(watcher->stop_, 20) == WAIT_TIMEOUT) {
     // A closed window's handle may be given to the next one.
     auto& answered = watcher->answered_;
-    answered.erase(std::remove_if(answered.begin(), answered.end(), [](HWND w) { return !IsWindow(w); }),
-                   answered.end());
+    answered.erase(
+        std::remove_if(answered.begin(), answered.end(), [](HWND w) { return !IsWindow(w); }),
+        answered.end());
     EnumWindows(&BoxWatcher::VisitWindow, reinterpret_cast<LPARAM>(watcher));
   }
   return 0;
@@ -104,11 +107,12 @@ void BoxWatcher::AnswerBox(HWND box) {
   SeenWindow seen;
   seen.caption = WindowText(box);
   seen.text = WindowText(GetDlgItem(box, kMessageTextId));
-  seen.report = "box owner=" + OwnerName(GetWindow(box, GW_OWNER), hostWindow_) + " caption=\"" + seen.caption +
-                "\" icon=" + IconName(box) + " text=\"" + seen.text + "\"\n";
+  seen.report = "box owner=" + OwnerName(GetWindow(box, GW_OWNER), hostWindow_) + " caption=\"" +
+                seen.caption + "\" icon=" + IconName(box) + " text=\"" + seen.text + "\"\n";
   Record(std::move(seen));
   // Press OK the way a click does.
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
 }
 
 void BoxWatcher::AnswerDialog(HWND dialog) {

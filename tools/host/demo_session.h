@@ -7,7 +7,8 @@
 
 namespace host {
 
-inline constexpr const char* kDemoSession = R"session(# Own station DL1KV in Europe, 15 to 16 June 2013.
+inline constexpr const char* kDemoSession =
+    R"session(# Own station DL1KV in Europe, 15 to 16 June 2013.
 reset	1	DL1KV	41440.5	41441.5	DL	EU
 add	SV1ABC	41440.501389	14012137	CW	599	599	001	107	SV	EU	20
 add	K1ZZ	41440.503472	14025137	CW	599	599	002	114	K	NA	20

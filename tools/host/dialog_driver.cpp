@@ -71,10 +71,11 @@ std::string Report(HWND dialog, HWND hostWindow) {
   const DialogUnits du(dialog);
   RECT client;
   GetClientRect(dialog, &client);
-  std::string out = "dialog caption=\"" + WindowText(dialog) + "\" owner=" + OwnerName(owner, hostWindow) +
-                    " owner-takes-input=" + (owner && IsWindowEnabled(owner) ? "yes" : "no") +
-                    " size=" + std::to_string(du.X(client.right)) + "x" + std::to_string(du.Y(client.bottom)) +
-                    (GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU ? " closebox" : "") + "\n";
+  std::string out =
+      "dialog caption=\"" + WindowText(dialog) + "\" owner=" + OwnerName(owner, hostWindow) +
+      " owner-takes-input=" + (owner && IsWindowEnabled(owner) ? "yes" : "no") +
+      " size=" + std::to_string(du.X(client.right)) + "x" + std::to_string(du.Y(client.bottom)) +
+      (GetWindowLongA(dialog, GWL_STYLE) & WS_SYSMENU ? " closebox" : "") + "\n";
   LOGFONTA font = {};
   if (HFONT handle = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0))) {
     GetObjectA(handle, sizeof font, &font);
@@ -92,8 +93,9 @@ std::string Report(HWND dialog, HWND hostWindow) {
     char place[96];
     std::snprintf(place, sizeof place, " at %d,%d size %dx%d", du.X(r.left), du.Y(r.top),
                   du.X(r.right - r.left), du.Y(r.bottom - r.top));
-    out += "control " + std::to_string(static_cast<int>(static_cast<short>(GetDlgCtrlID(c)))) + " " + kind +
-           place + Styles(c, kind) + " text=\"" + kvaro::session::EscapeText(WindowText(c)) + "\"\n";
+    out += "control " + std::to_string(static_cast<int>(static_cast<short>(GetDlgCtrlID(c)))) +
+           " " + kind + place + Styles(c, kind) + " text=\"" +
+           kvaro::session::EscapeText(WindowText(c)) + "\"\n";
     if (kind == "ComboBox") out += "  items " + ComboItems(c) + "\n";
   }
   return out;
@@ -107,7 +109,8 @@ void Press(HWND dialog, const std::string& how) {
     GUITHREADINFO gui = {};
     gui.cbSize = sizeof gui;
     HWND target = dialog;
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui) && gui.hwndFocus) target = gui.hwndFocus;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &gui) && gui.hwndFocus)
+      target = gui.hwndFocus;
     PostMessageA(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     PostMessageA(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
   } else {
@@ -118,16 +121,19 @@ void Press(HWND dialog, const std::string& how) {
 }  // namespace
 
 bool IsEntrantDialog(HWND window) {
-  return ClassOf(window) == "#32770" && WindowText(window) == kEntrantDialogCaption && IsWindowVisible(window);
+  return ClassOf(window) == "#32770" && WindowText(window) == kEntrantDialogCaption &&
+         IsWindowVisible(window);
 }
 
-std::string DriveEntrantDialog(HWND dialog, const std::vector<DialogAction>& actions, HWND hostWindow) {
+std::string DriveEntrantDialog(HWND dialog, const std::vector<DialogAction>& actions,
+                               HWND hostWindow) {
   std::string out = Report(dialog, hostWindow);
   for (const DialogAction& a : actions) {
     switch (a.kind) {
       case DialogAction::Type:
         SetDlgItemTextA(dialog, a.id, a.text.c_str());
-        out += "typed " + std::to_string(a.id) + " \"" + kvaro::session::EscapeText(a.text) + "\"\n";
+        out +=
+            "typed " + std::to_string(a.id) + " \"" + kvaro::session::EscapeText(a.text) + "\"\n";
         break;
       case DialogAction::Pick: {
         HWND combo = FindWindowExA(dialog, nullptr, "ComboBox", nullptr);
@@ -139,7 +145,8 @@ std::string DriveEntrantDialog(HWND dialog, const std::vector<DialogAction>& act
       }
       case DialogAction::Shot:
         Sleep(500);  // let the dialog paint what it shows
-        out += std::string("picture ") + (SaveWindowPicture(dialog, a.text) ? "saved" : "failed") + "\n";
+        out += std::string("picture ") + (SaveWindowPicture(dialog, a.text) ? "saved" : "failed") +
+               "\n";
         break;
       case DialogAction::Press:
         Press(dialog, a.text);

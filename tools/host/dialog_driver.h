@@ -32,6 +32,7 @@ bool IsEntrantDialog(HWND window);
 
 // Reports the dialog, then carries out `actions`; without a Press action it
 // presses OK. Returns the report, one line per item, each ending with "\n".
-std::string DriveEntrantDialog(HWND dialog, const std::vector<DialogAction>& actions, HWND hostWindow);
+std::string DriveEntrantDialog(HWND dialog, const std::vector<DialogAction>& actions,
+                               HWND hostWindow);
 
 }  // namespace host

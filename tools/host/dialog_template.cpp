@@ -34,8 +34,10 @@ class Reader {
     while (ok_ && (p_ - begin_) % 4 != 0) ++p_;
   }
   void Skip(std::size_t n) {
-    if (static_cast<std::size_t>(end_ - p_) < n) ok_ = false;
-    else p_ += n;
+    if (static_cast<std::size_t>(end_ - p_) < n)
+      ok_ = false;
+    else
+      p_ += n;
   }
 
  private:
@@ -77,19 +79,23 @@ std::string DescribeDialogTemplate(HMODULE module, int id) {
   Reader r(data, SizeofResource(module, found));
 
   const DWORD style = r.Dword();
-  if (HIWORD(style) == 0xFFFF) return "template " + std::to_string(id) + " is an extended template\n";
+  if (HIWORD(style) == 0xFFFF)
+    return "template " + std::to_string(id) + " is an extended template\n";
   const DWORD exStyle = r.Dword();
   const WORD count = r.Word();
   const short x = r.Short(), y = r.Short(), cx = r.Short(), cy = r.Short();
-  const std::string menu = r.NameOrOrdinal(), windowClass = r.NameOrOrdinal(), caption = r.NameOrOrdinal();
-  std::string out = "template " + std::to_string(id) + " at " + std::to_string(x) + "," + std::to_string(y) +
-                    " size " + std::to_string(cx) + "x" + std::to_string(cy) + " style " + Hex(style) +
-                    " exstyle " + Hex(exStyle) + " caption \"" + caption + "\"";
+  const std::string menu = r.NameOrOrdinal(), windowClass = r.NameOrOrdinal(),
+                    caption = r.NameOrOrdinal();
+  std::string out = "template " + std::to_string(id) + " at " + std::to_string(x) + "," +
+                    std::to_string(y) + " size " + std::to_string(cx) + "x" + std::to_string(cy) +
+                    " style " + Hex(style) + " exstyle " + Hex(exStyle) + " caption \"" + caption +
+                    "\"";
   if (style & DS_SETFONT) {
     const WORD points = r.Word();
     out += " font \"" + r.NameOrOrdinal() + "\" " + std::to_string(points) + "pt";
   }
-  out += " controls " + std::to_string(count) + (menu.empty() && windowClass.empty() ? "" : " menu or class") + "\n";
+  out += " controls " + std::to_string(count) +
+         (menu.empty() && windowClass.empty() ? "" : " menu or class") + "\n";
   for (WORD i = 0; i < count && r.ok(); ++i) {
     r.AlignDword();
     const DWORD itemStyle = r.Dword();
@@ -99,9 +105,10 @@ std::string DescribeDialogTemplate(HMODULE module, int id) {
     const std::string itemClass = ClassName(r.NameOrOrdinal());
     const std::string text = r.NameOrOrdinal();
     r.Skip(r.Word());  // creation data
-    out += "  " + itemClass + " " + std::to_string(itemId) + " \"" + text + "\" at " + std::to_string(ix) + "," +
-           std::to_string(iy) + " size " + std::to_string(icx) + "x" + std::to_string(icy) + " style " +
-           Hex(itemStyle) + (itemExStyle ? " exstyle " + Hex(itemExStyle) : std::string()) + "\n";
+    out += "  " + itemClass + " " + std::to_string(itemId) + " \"" + text + "\" at " +
+           std::to_string(ix) + "," + std::to_string(iy) + " size " + std::to_string(icx) + "x" +
+           std::to_string(icy) + " style " + Hex(itemStyle) +
+           (itemExStyle ? " exstyle " + Hex(itemExStyle) : std::string()) + "\n";
   }
   if (!r.ok()) out += "template " + std::to_string(id) + " ends early\n";
   return out;

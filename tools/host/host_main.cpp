@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     host::ScriptOutput options;
     options.summaryOnly = words[0] == "demo";
     options.decoratedNames = decoratedNames;
-    if (const int status = host::RunScript(library, boxes, script, options); status != 0) return status;
+    if (const int status = host::RunScript(library, boxes, script, options); status != 0)
+      return status;
   }
   return 0;
 }

@@ -9,8 +9,8 @@ HWND CreateHostWindow() {
   windowClass.lpszClassName = "KvaroHostLogger";
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   RegisterClassA(&windowClass);
-  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Host logger", WS_OVERLAPPEDWINDOW, 0, 0,
-                                600, 400, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Host logger", WS_OVERLAPPEDWINDOW, 0,
+                                0, 600, 400, nullptr, nullptr, windowClass.hInstance, nullptr);
   if (!window) return nullptr;
   ShowWindow(window, SW_SHOWNORMAL);
   SetForegroundWindow(window);

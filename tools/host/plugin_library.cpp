@@ -19,9 +19,12 @@ bool PluginLibrary::Resolve(std::vector<ExportResolution>& table, std::string& e
   table.clear();
   bool complete = true;
   for (const kvaro::ExportName& name : kvaro::kExportNames) {
-    ExportResolution r{name, GetProcAddress(module_, name.plain), GetProcAddress(module_, name.decorated)};
+    ExportResolution r{name, GetProcAddress(module_, name.plain),
+                       GetProcAddress(module_, name.decorated)};
     if (!r.plain || !r.decorated || r.plain != r.decorated) {
-      if (complete) error = std::string("export ") + name.plain + " does not resolve to one function under both names";
+      if (complete)
+        error = std::string("export ") + name.plain +
+                " does not resolve to one function under both names";
       complete = false;
     }
     table.push_back(r);

@@ -69,7 +69,9 @@ bool ParseDialogAction(const Fields& f, DialogAction& action) {
 class Session {
  public:
   Session(const PluginLibrary& library, BoxWatcher& boxes, const ScriptOutput& options)
-      : library_(library), p_(library.Exports(options.decoratedNames)), boxes_(boxes),
+      : library_(library),
+        p_(library.Exports(options.decoratedNames)),
+        boxes_(boxes),
         options_(options) {}
 
   // Returns an error text, empty on success.
@@ -88,7 +90,8 @@ class Session {
       p_.SetupSet0();
       Say("setup\n");
     } else if (cmd == "exchgcount" && f.size() == 1) {
-      Say("exchgcount " + std::to_string(p_.GetExchgCount0(j_.Text(1), j_.Text(2), j_.Text(3))) + "\n");
+      Say("exchgcount " + std::to_string(p_.GetExchgCount0(j_.Text(1), j_.Text(2), j_.Text(3))) +
+          "\n");
       Say("exchgcount " + std::to_string(p_.GetExchgCount0("", "", "")) + "\n");
     } else if (cmd == "dialog") {
       DialogAction action;
@@ -98,18 +101,19 @@ class Session {
     } else if (cmd == "write" && f.size() == 3) {
       if (!WriteFile(f[1], UnescapeText(f[2]))) return "cannot write " + f[1];
     } else if (cmd == "readonly" && f.size() == 2) {
-      if (!SetFileAttributesA(f[1].c_str(), FILE_ATTRIBUTE_READONLY)) return "cannot write-protect " + f[1];
+      if (!SetFileAttributesA(f[1].c_str(), FILE_ATTRIBUTE_READONLY))
+        return "cannot write-protect " + f[1];
     } else if (cmd == "template" && f.size() == 2) {
       Say(DescribeDialogTemplate(library_.module(), std::atoi(f[1].c_str())));
     } else if (cmd == "print" && f.size() == 2) {
       Print(f[1]);
     } else if (const auto reset = kvaro::session::ParseReset(f)) {
       COleDateTime start = reset->start, end = reset->end;
-      const int r = p_.ResetStats0(j_.Text(1), reset->exportFlag, reset->call.c_str(), &start, &end,
-                                   j_.Text(6), j_.Text(7), j_.Text(8), j_.Text(9), j_.Text(10),
-                                   j_.Text(11), j_.Text(12), j_.Text(13), j_.Text(14), reset->prefix.c_str(),
-                                   Junk::Int(16), Junk::Int(17), Junk::Int(18), Junk::Double(19),
-                                   Junk::Double(20), j_.Text(21), reset->region.c_str(), j_.Text(23));
+      const int r = p_.ResetStats0(
+          j_.Text(1), reset->exportFlag, reset->call.c_str(), &start, &end, j_.Text(6), j_.Text(7),
+          j_.Text(8), j_.Text(9), j_.Text(10), j_.Text(11), j_.Text(12), j_.Text(13), j_.Text(14),
+          reset->prefix.c_str(), Junk::Int(16), Junk::Int(17), Junk::Int(18), Junk::Double(19),
+          Junk::Double(20), j_.Text(21), reset->region.c_str(), j_.Text(23));
       Say("reset " + std::to_string(r) + "\n");
       plan_.clear();
       boxes_.PlanDialog({});
@@ -134,7 +138,8 @@ class Session {
       if (!WriteFile(f[1], lastSummaryCopy_)) return "cannot write " + f[1];
     } else if (cmd == "stable" && f.size() == 1) {
       // The text of the last summary must stay as it was until the next one.
-      Say(std::string("stable ") + (lastSummary_ && lastSummaryCopy_ == lastSummary_ ? "yes" : "no") + "\n");
+      Say(std::string("stable ") +
+          (lastSummary_ && lastSummaryCopy_ == lastSummary_ ? "yes" : "no") + "\n");
     } else {
       return "unknown command or wrong number of fields";
     }
@@ -149,17 +154,19 @@ class Session {
 
   void SetName(int n) {
     const char* name = p_.GetSetName(n);
-    Say("setname " + std::to_string(n) + (name ? " \"" + std::string(name) + "\"" : " null") + "\n");
+    Say("setname " + std::to_string(n) + (name ? " \"" + std::string(name) + "\"" : " null") +
+        "\n");
   }
 
   int Contact(ContactFn call, const kvaro::session::ContactLine& c) {
     COleDateTime time = c.time;
     return call(j_.Text(1), c.call.c_str(), &time, j_.Date(4), j_.Date(5), j_.Date(6),
-                Junk::Unsigned(7), c.freqHz, c.mode.c_str(), c.rstSent.c_str(), c.rstReceived.c_str(),
-                c.exchgSent.c_str(), c.exchgReceived.c_str(), j_.Text(14), j_.Text(15), j_.Text(16), j_.Text(17), j_.Text(18),
-                j_.Text(19), j_.Text(20), j_.Text(21), j_.Text(22), c.prefix.c_str(), Junk::Int(24),
-                Junk::Int(25), Junk::Int(26), Junk::Double(27), Junk::Double(28), j_.Text(29),
-                c.region.c_str(), j_.Text(31), c.band.c_str(), j_.Text(33));
+                Junk::Unsigned(7), c.freqHz, c.mode.c_str(), c.rstSent.c_str(),
+                c.rstReceived.c_str(), c.exchgSent.c_str(), c.exchgReceived.c_str(), j_.Text(14),
+                j_.Text(15), j_.Text(16), j_.Text(17), j_.Text(18), j_.Text(19), j_.Text(20),
+                j_.Text(21), j_.Text(22), c.prefix.c_str(), Junk::Int(24), Junk::Int(25),
+                Junk::Int(26), Junk::Double(27), Junk::Double(28), j_.Text(29), c.region.c_str(),
+                j_.Text(31), c.band.c_str(), j_.Text(33));
   }
 
   void Check(const kvaro::session::CheckLine& c) {
@@ -169,13 +176,12 @@ class Session {
     std::memset(buffer28, 0x28, sizeof buffer28);
     buffer27[63] = buffer28[63] = '\0';
     const std::string before27(buffer27), before28(buffer28);
-    const int r = p_.CheckCall0(c.call.c_str(), Junk::Unsigned(2), Junk::Unsigned(3), c.mode.c_str(),
-                                j_.Text(5), j_.Text(6), j_.Text(7), j_.Text(8), j_.Text(9),
-                                j_.Text(10), j_.Text(11), j_.Text(12), j_.Text(13), c.prefix.c_str(),
-                                Junk::Int(15), Junk::Int(16), Junk::Int(17), Junk::Double(18),
-                                Junk::Double(19), j_.Text(20), j_.Text(21), j_.Text(22),
-                                j_.Text(23), j_.Text(24), c.band.c_str(), j_.Text(26), buffer27,
-                                buffer28);
+    const int r = p_.CheckCall0(
+        c.call.c_str(), Junk::Unsigned(2), Junk::Unsigned(3), c.mode.c_str(), j_.Text(5),
+        j_.Text(6), j_.Text(7), j_.Text(8), j_.Text(9), j_.Text(10), j_.Text(11), j_.Text(12),
+        j_.Text(13), c.prefix.c_str(), Junk::Int(15), Junk::Int(16), Junk::Int(17),
+        Junk::Double(18), Junk::Double(19), j_.Text(20), j_.Text(21), j_.Text(22), j_.Text(23),
+        j_.Text(24), c.band.c_str(), j_.Text(26), buffer27, buffer28);
     Say("check " + std::to_string(r) + "\n");
     if (before27 != std::string(buffer27, 63) || before28 != std::string(buffer28, 63) ||
         buffer27[63] != '\0' || buffer28[63] != '\0') {
@@ -200,9 +206,11 @@ class Session {
     }
     std::string bytes;
     char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      bytes.append(buffer, got);
     std::fclose(in);
-    Say("file " + name + " " + std::to_string(bytes.size()) + " bytes\n" + bytes + "\nend of " + name + "\n");
+    Say("file " + name + " " + std::to_string(bytes.size()) + " bytes\n" + bytes + "\nend of " +
+        name + "\n");
   }
 
   const PluginLibrary& library_;
@@ -222,7 +230,8 @@ int RunScript(const PluginLibrary& library, BoxWatcher& boxes, const std::string
   Session session(library, boxes, options);
   const bool played = kvaro::session::ForEachLine(script, [&session](int number, const Fields& f) {
     const std::string error = session.Run(f);
-    if (!error.empty()) std::fprintf(stderr, "kvaro-host: script line %d: %s\n", number, error.c_str());
+    if (!error.empty())
+      std::fprintf(stderr, "kvaro-host: script line %d: %s\n", number, error.c_str());
     return error.empty();
   });
   if (!played) return 2;

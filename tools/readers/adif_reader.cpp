@@ -35,7 +35,8 @@ class Parser {
     // programs also begin the header with a tag: then an <EOH> before the
     // first <EOR> ends it. A file without <EOH> holds records only.
     const std::size_t eoh = FindIgnoringCase(text_, "<EOH>");
-    inHeader_ = eoh != std::string_view::npos && (text_[0] != '<' || eoh < FindIgnoringCase(text_, "<EOR>"));
+    inHeader_ = eoh != std::string_view::npos &&
+                (text_[0] != '<' || eoh < FindIgnoringCase(text_, "<EOR>"));
     for (;;) {
       const std::size_t lt = text_.find('<', pos_);
       if (lt == std::string_view::npos) break;
@@ -52,7 +53,8 @@ class Parser {
       pos_ = lt + 1 + eor + 5;
     }
     if (recordOpen_) {
-      Error("the last record has no <EOR>" + (record_.overrun.empty() ? std::string() : ": " + record_.overrun),
+      Error("the last record has no <EOR>" +
+                (record_.overrun.empty() ? std::string() : ": " + record_.overrun),
             record_.offset);
       if (!options_.skipBadRecords) return std::nullopt;
       log_.skipped.push_back(error_ + "; the record is left out");
@@ -105,7 +107,8 @@ class Parser {
         eor != std::string_view::npos && record_.overrunField.empty()) {
       record_.overrunField = tag.name;
       record_.overrun = "field " + tag.name + " of length " + std::to_string(tag.data.size()) +
-                        " runs over the <EOR> at byte " + std::to_string(pos_ - tag.data.size() + eor);
+                        " runs over the <EOR> at byte " +
+                        std::to_string(pos_ - tag.data.size() + eor);
     }
     record_.fields[tag.name] = std::move(tag.data);
     return true;
@@ -114,8 +117,8 @@ class Parser {
   // Sets `error_` to what went wrong at `offset`, naming the record: the
   // one open, or the one the tag would begin. Returns false.
   bool Error(const std::string& what, std::size_t offset) {
-    error_ = (inHeader_ ? std::string() : "record " + std::to_string(recordNumber_ + 1) + ", ") + "byte " +
-             std::to_string(offset) + ": " + what;
+    error_ = (inHeader_ ? std::string() : "record " + std::to_string(recordNumber_ + 1) + ", ") +
+             "byte " + std::to_string(offset) + ": " + what;
     return false;
   }
 
@@ -145,11 +148,13 @@ class Parser {
       }
     }
     std::size_t length = 0;
-    const auto [end, ec] = std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
+    const auto [end, ec] =
+        std::from_chars(lengthText.data(), lengthText.data() + lengthText.size(), length);
     if (lengthText.empty() || ec != std::errc() || end != lengthText.data() + lengthText.size()) {
       return Error("malformed tag <" + std::string(inside) + ">", start);
     }
-    if (length > text_.size() - pos_) return Error("field " + tag.name + " runs past the end of the file", start);
+    if (length > text_.size() - pos_)
+      return Error("field " + tag.name + " runs past the end of the file", start);
     tag.hasLength = true;
     tag.data = std::string(text_.substr(pos_, length));
     pos_ += length;
@@ -175,7 +180,8 @@ std::optional<std::string> AdifRecord::Get(std::string_view name) const {
   return it->second;
 }
 
-std::optional<AdifLog> ReadAdif(std::string_view text, std::string& error, const AdifReadOptions& options) {
+std::optional<AdifLog> ReadAdif(std::string_view text, std::string& error,
+                                const AdifReadOptions& options) {
   return Parser(text, error, options).Run();
 }
 

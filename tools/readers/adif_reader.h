@@ -42,6 +42,7 @@ struct AdifReadOptions {
 
 // Parses `text`; on bad input returns nothing and sets `error` to one line
 // that names the record number and the byte offset.
-std::optional<AdifLog> ReadAdif(std::string_view text, std::string& error, const AdifReadOptions& options = {});
+std::optional<AdifLog> ReadAdif(std::string_view text, std::string& error,
+                                const AdifReadOptions& options = {});
 
 }  // namespace kvaro::readers

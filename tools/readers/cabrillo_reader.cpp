@@ -43,7 +43,8 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 
 class Reader {
  public:
-  Reader(std::string_view text, const std::optional<CabrilloPeriod>& period) : text_(text), period_(period) {}
+  Reader(std::string_view text, const std::optional<CabrilloPeriod>& period)
+      : text_(text), period_(period) {}
 
   CabrilloLog Run() {
     std::size_t number = 0;
@@ -57,7 +58,8 @@ class Reader {
       if (Trim(line).empty()) continue;
       if (!started) {
         started = true;
-        if (Tag(line) != "START-OF-LOG") Problem(number, true, "the log does not begin with START-OF-LOG:");
+        if (Tag(line) != "START-OF-LOG")
+          Problem(number, true, "the log does not begin with START-OF-LOG:");
       }
       Line(number, line);
       if (log_.ended) break;
@@ -75,11 +77,14 @@ class Reader {
     return Upper(Trim(line.substr(0, colon)));
   }
 
-  void Problem(std::size_t line, bool error, std::string text) { log_.problems.push_back({line, error, std::move(text)}); }
+  void Problem(std::size_t line, bool error, std::string text) {
+    log_.problems.push_back({line, error, std::move(text)});
+  }
 
   void Line(std::size_t number, std::string_view line) {
     const std::string tag = Tag(line);
-    const std::string_view value = tag.empty() ? std::string_view() : Trim(line.substr(line.find(':') + 1));
+    const std::string_view value =
+        tag.empty() ? std::string_view() : Trim(line.substr(line.find(':') + 1));
     if (tag == "START-OF-LOG") {
       log_.version = std::string(value);
     } else if (tag == "END-OF-LOG") {
@@ -137,7 +142,8 @@ class Reader {
     q.mode = Upper(c[1]);
     const std::optional<double> when = ParseCabrilloDateTime(c[2], c[3]);
     if (!when) {
-      Problem(number, true, "\"" + Printable(c[2]) + " " + Printable(c[3]) + "\" is not a date and a time");
+      Problem(number, true,
+              "\"" + Printable(c[2]) + " " + Printable(c[3]) + "\" is not a date and a time");
       log_.qsos.push_back(std::move(q));
       return;
     }
@@ -151,7 +157,8 @@ class Reader {
     q.readable = true;
 
     if (!log_.callsign.empty() && q.sentCall != log_.callsign) {
-      Problem(number, true, "own call " + Printable(q.sentCall) + " differs from CALLSIGN " + log_.callsign);
+      Problem(number, true,
+              "own call " + Printable(q.sentCall) + " differs from CALLSIGN " + log_.callsign);
     }
     if (lastTime_ && q.time < *lastTime_) Problem(number, false, "out of time order");
     lastTime_ = q.time;
@@ -164,7 +171,8 @@ class Reader {
     if (!ReportFits(q.mode, q.sentRst) || !ReportFits(q.mode, q.rcvdRst)) {
       Problem(number, false, "a report that does not fit the mode " + Printable(q.mode));
     }
-    if (!IsPossibleCallsign(q.call)) Problem(number, false, "impossible callsign " + Printable(q.call));
+    if (!IsPossibleCallsign(q.call))
+      Problem(number, false, "impossible callsign " + Printable(q.call));
     if (q.sentExch.empty() || q.rcvdExch.empty()) Problem(number, false, "a missing exchange");
     log_.qsos.push_back(std::move(q));
   }
@@ -189,7 +197,8 @@ CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeri
 }
 
 bool IsPossibleCallsign(std::string_view call) {
-  if (call.size() < 3 || call.size() > 15 || call.front() == '/' || call.back() == '/') return false;
+  if (call.size() < 3 || call.size() > 15 || call.front() == '/' || call.back() == '/')
+    return false;
   bool letter = false, digit = false;
   for (char c : call) {
     letter = letter || (c >= 'A' && c <= 'Z');

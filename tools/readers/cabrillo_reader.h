@@ -17,9 +17,9 @@
 namespace kvaro::readers {
 
 struct CabrilloQso {
-  std::size_t line = 0;  // 1 for the file's first line
-  bool xQso = false;     // an X-QSO: line: no credit for the log, evidence for the other station
-  bool readable = false; // false: the line could not be read, and only `line` holds
+  std::size_t line = 0;   // 1 for the file's first line
+  bool xQso = false;      // an X-QSO: line: no credit for the log, evidence for the other station
+  bool readable = false;  // false: the line could not be read, and only `line` holds
   std::uint32_t freqKhz = 0;  // 0 for a band designator
   std::string band;           // the ADIF band, "20m"; empty when the frequency lies in no band
   std::string mode;           // as written, upper case: CW, PH, RY, FM, DG
@@ -53,7 +53,8 @@ struct CabrilloPeriod {
   double first = 0.0, last = 0.0;
 };
 
-CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeriod>& period = std::nullopt);
+CabrilloLog ReadCabrillo(std::string_view text,
+                         const std::optional<CabrilloPeriod>& period = std::nullopt);
 
 // Whether a callsign could be one: letters, digits and slashes, at least one
 // of each of a letter and a digit, 3 to 15 characters.

@@ -12,7 +12,8 @@ std::vector<std::string_view> Split(std::string_view s, char separator) {
   std::vector<std::string_view> parts;
   for (std::size_t start = 0;;) {
     const std::size_t stop = s.find(separator, start);
-    parts.push_back(s.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start));
+    parts.push_back(
+        s.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start));
     if (stop == std::string_view::npos) return parts;
     start = stop + 1;
   }
@@ -79,7 +80,8 @@ bool CountryFile::Load(std::string_view text, std::string& error) {
       if (overrides != std::string_view::npos) {
         const std::size_t open = entry.find('{', overrides);
         const std::size_t close = open == std::string_view::npos ? open : entry.find('}', open);
-        if (close != std::string_view::npos) where.continent = std::string(entry.substr(open + 1, close - open - 1));
+        if (close != std::string_view::npos)
+          where.continent = std::string(entry.substr(open + 1, close - open - 1));
       }
       if (key.empty()) continue;
       if (!exact) longestPrefix_ = std::max(longestPrefix_, key.size());
@@ -128,14 +130,17 @@ std::optional<Location> CountryFile::Resolve(std::string_view rawCall) const {
     if (const auto it = exactCalls_.find(base); it != exactCalls_.end()) return it->second;
     if (areaDigit) {
       // W1AW/4 works from area 4: the call's first digit becomes 4.
-      const auto digit = std::find_if(base.begin(), base.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+      const auto digit = std::find_if(base.begin(), base.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      });
       if (digit != base.end()) *digit = *areaDigit;
     }
     return LongestPrefix(base);
   }
   // A portable prefix: the shorter part tells where the station stands.
-  const auto shortest = std::min_element(parts.begin(), parts.end(),
-                                         [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  const auto shortest = std::min_element(
+      parts.begin(), parts.end(),
+      [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
   return LongestPrefix(*shortest);
 }
 

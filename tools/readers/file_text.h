@@ -11,7 +11,8 @@ namespace kvaro::readers {
 
 // The file's bytes, or nothing when it is not a file that can be read; then
 // `why`, when given, says which.
-inline std::optional<std::string> ReadFileText(const std::string& path, std::string* why = nullptr) {
+inline std::optional<std::string> ReadFileText(const std::string& path,
+                                               std::string* why = nullptr) {
   const auto refuse = [why](const char* reason) {
     if (why) *why = reason;
     return std::nullopt;

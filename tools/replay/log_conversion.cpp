@@ -41,8 +41,8 @@ bool Locate(CallLocator& locator, ReplayContact& c) {
 
 // The own station from the options or the log, and the period from the
 // options or the contacts' first and last day.
-bool FinishPlan(ReplayPlan& plan, const CountryFile& countries, const ConversionOptions& options, double first,
-                double last, const char* ownCallFields, std::string& error) {
+bool FinishPlan(ReplayPlan& plan, const CountryFile& countries, const ConversionOptions& options,
+                double first, double last, const char* ownCallFields, std::string& error) {
   if (options.ownCall) plan.ownCall = Trimmed(Upper(*options.ownCall));
   std::size_t ignored = 0;
   plan.ownCall = ToHostText(plan.ownCall, ignored);
@@ -54,7 +54,8 @@ bool FinishPlan(ReplayPlan& plan, const CountryFile& countries, const Conversion
   plan.ownPrefix = options.ownPrefix.value_or(own ? own->prefix : std::string());
   plan.ownRegion = options.ownRegion.value_or(own ? own->continent : std::string());
   const bool empty = plan.contacts.empty();
-  plan.start = options.start.value_or(empty ? 0.0 : static_cast<double>(static_cast<long long>(first)));
+  plan.start =
+      options.start.value_or(empty ? 0.0 : static_cast<double>(static_cast<long long>(first)));
   plan.end = options.end.value_or(empty ? 0.0 : static_cast<double>(static_cast<long long>(last)));
   return true;
 }
@@ -73,14 +74,16 @@ std::vector<std::string> CabrilloLineWarnings(const ReplayPlan& plan) {
     const std::uint32_t khz = c.freqHz / 1000;
     vhf += khz >= 50000;
     zero += khz == 0;
-    blank += c.rstSent.empty() || c.rstReceived.empty() || c.exchgSent.empty() || c.exchgReceived.empty();
+    blank += c.rstSent.empty() || c.rstReceived.empty() || c.exchgSent.empty() ||
+             c.exchgReceived.empty();
   }
   std::vector<std::string> out;
   const auto say = [&out](std::size_t n, const std::string& what) {
     if (n > 0) out.push_back(std::to_string(n) + (n == 1 ? " contact " : " contacts ") + what);
   };
-  say(vhf, "at 50 MHz and up: their QSO lines give the frequency in kHz, where Cabrillo readers expect a band "
-           "(50, 144, ...)");
+  say(vhf,
+      "at 50 MHz and up: their QSO lines give the frequency in kHz, where Cabrillo readers expect a band "
+      "(50, 144, ...)");
   say(zero, "with a frequency of 0 kHz: Cabrillo readers refuse such QSO lines");
   say(blank, "with a blank report or exchange: their QSO lines lack a column for Cabrillo readers");
   return out;
@@ -108,19 +111,22 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
   Conversion out;
   ReplayPlan& plan = out.plan;
   const auto fail = [&error](const AdifRecord& r, const std::string& what) {
-    error = "record " + std::to_string(r.number) + " (byte " + std::to_string(r.offset) + "): " + what;
+    error =
+        "record " + std::to_string(r.number) + " (byte " + std::to_string(r.offset) + "): " + what;
     return std::nullopt;
   };
   double first = std::numeric_limits<double>::max(), last = std::numeric_limits<double>::lowest();
   CallLocator locator(countries);
   std::size_t& changed = out.blankedTexts;
-  const auto HostText = [&changed](std::string text) { return ToHostText(std::move(text), changed); };
+  const auto HostText = [&changed](std::string text) {
+    return ToHostText(std::move(text), changed);
+  };
   for (const AdifRecord& r : log.records) {
     // A field the host gets must not have swallowed the record's end.
-    static const std::set<std::string> kUsed = {"CALL",       "QSO_DATE",   "TIME_ON",    "FREQ",
-                                                "BAND",       "MODE",       "RST_SENT",   "RST_RCVD",
-                                                "STX",        "STX_STRING", "SRX",        "SRX_STRING",
-                                                "STATION_CALLSIGN", "OPERATOR"};
+    static const std::set<std::string> kUsed = {
+        "CALL", "QSO_DATE",   "TIME_ON",          "FREQ",    "BAND",
+        "MODE", "RST_SENT",   "RST_RCVD",         "STX",     "STX_STRING",
+        "SRX",  "SRX_STRING", "STATION_CALLSIGN", "OPERATOR"};
     if (kUsed.contains(r.overrunField)) return fail(r, r.overrun);
     ReplayContact c;
     c.record = r.number;
@@ -128,13 +134,16 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
     if (c.call.empty()) return fail(r, "no CALL");
     const std::string date = r.Get("QSO_DATE").value_or(""), timeOn = r.Get("TIME_ON").value_or("");
     const std::optional<double> when = ParseAdifDateTime(date, timeOn);
-    if (!when) return fail(r, "QSO_DATE \"" + date + "\" and TIME_ON \"" + timeOn + "\" are not a date and a time");
+    if (!when)
+      return fail(
+          r, "QSO_DATE \"" + date + "\" and TIME_ON \"" + timeOn + "\" are not a date and a time");
     c.time = *when;
     std::uint64_t hz = 0;
     if (const std::optional<std::string> freq = r.Get("FREQ")) {
       const std::optional<std::uint64_t> parsed = ParseMegahertz(*freq);
       if (!parsed) return fail(r, "FREQ \"" + *freq + "\" is not a frequency in MHz");
-      if (*parsed > std::numeric_limits<std::uint32_t>::max()) return fail(r, "FREQ " + *freq + " MHz is above what the host hands over");
+      if (*parsed > std::numeric_limits<std::uint32_t>::max())
+        return fail(r, "FREQ " + *freq + " MHz is above what the host hands over");
       hz = *parsed;
     }
     std::string band = r.Get("BAND").value_or("");
@@ -147,8 +156,9 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
         ++out.frequencyFromBand;
       }
     } else if (const std::string inBand = BandOfFrequency(hz); Lower(band) != inBand) {
-      out.warnings.push_back("record " + std::to_string(r.number) + ": BAND " + band + " but FREQ " +
-                             *r.Get("FREQ") + " MHz lies " + (inBand.empty() ? "in no band" : "in " + inBand) +
+      out.warnings.push_back("record " + std::to_string(r.number) + ": BAND " + band +
+                             " but FREQ " + *r.Get("FREQ") + " MHz lies " +
+                             (inBand.empty() ? "in no band" : "in " + inBand) +
                              "; the contact counts on " + band);
     }
     c.freqHz = static_cast<std::uint32_t>(hz);
@@ -164,11 +174,13 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
     first = std::min(first, c.time);
     last = std::max(last, c.time);
     if (plan.ownCall.empty()) {
-      plan.ownCall = Trimmed(Upper(r.Get("STATION_CALLSIGN").value_or(r.Get("OPERATOR").value_or(""))));
+      plan.ownCall =
+          Trimmed(Upper(r.Get("STATION_CALLSIGN").value_or(r.Get("OPERATOR").value_or(""))));
     }
     plan.contacts.push_back(std::move(c));
   }
-  if (!FinishPlan(plan, countries, options, first, last, "STATION_CALLSIGN or OPERATOR", error)) return std::nullopt;
+  if (!FinishPlan(plan, countries, options, first, last, "STATION_CALLSIGN or OPERATOR", error))
+    return std::nullopt;
   return out;
 }
 

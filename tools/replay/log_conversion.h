@@ -54,7 +54,8 @@ struct Conversion {
 // given, serves many logs.
 std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryFile& countries,
                                           const ConversionOptions& options, std::string& error,
-                                          const std::vector<bool>* keep = nullptr, CallLocator* locator = nullptr);
+                                          const std::vector<bool>* keep = nullptr,
+                                          CallLocator* locator = nullptr);
 
 // What a Cabrillo reader will refuse in the QSO lines of these contacts, as
 // the plug-in writes them: one line per kind, with the count.

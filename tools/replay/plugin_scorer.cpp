@@ -6,24 +6,28 @@
 
 namespace kvaro::replay {
 
-PluginScorer::PluginScorer(const readers::CountryFile& countries, const readers::CabrilloPeriod& period)
+PluginScorer::PluginScorer(const readers::CountryFile& countries,
+                           const readers::CabrilloPeriod& period)
     : countries_(countries), locator_(countries) {
   options_.start = period.first;
   options_.end = period.last;
 }
 
-std::optional<LogScore> PluginScorer::Score(const readers::CabrilloLog& log, const std::vector<bool>* keep) {
+std::optional<LogScore> PluginScorer::Score(const readers::CabrilloLog& log,
+                                            const std::vector<bool>* keep) {
   std::string error;
-  const std::optional<Conversion> conversion = ConvertCabrillo(log, countries_, options_, error, keep, &locator_);
+  const std::optional<Conversion> conversion =
+      ConvertCabrillo(log, countries_, options_, error, keep, &locator_);
   if (!conversion) return std::nullopt;
   const ReplayPlan& plan = conversion->plan;
   COleDateTime start{plan.start, COleDateTime::valid}, end{plan.end, COleDateTime::valid};
-  plugin_.ResetStats({0, plan.ownCall.c_str(), &start, &end, plan.ownPrefix.c_str(), plan.ownRegion.c_str()});
+  plugin_.ResetStats(
+      {0, plan.ownCall.c_str(), &start, &end, plan.ownPrefix.c_str(), plan.ownRegion.c_str()});
   for (const ReplayContact& c : plan.contacts) {
     const COleDateTime time{c.time, COleDateTime::valid};
-    plugin_.AddData({c.call.c_str(), &time, c.freqHz, c.mode.c_str(), c.rstSent.c_str(), c.rstReceived.c_str(),
-                     c.exchgSent.c_str(), c.exchgReceived.c_str(), c.prefix.c_str(), c.region.c_str(),
-                     c.band.c_str()});
+    plugin_.AddData({c.call.c_str(), &time, c.freqHz, c.mode.c_str(), c.rstSent.c_str(),
+                     c.rstReceived.c_str(), c.exchgSent.c_str(), c.exchgReceived.c_str(),
+                     c.prefix.c_str(), c.region.c_str(), c.band.c_str()});
   }
   std::int32_t result = 0;
   const std::optional<SummaryScore> score = ReadSummary(plugin_.GetResult(&result)).score;

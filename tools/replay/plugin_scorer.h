@@ -24,7 +24,8 @@ class PluginScorer {
 
   // The score of the log's QSO lines that `keep` names (all readable ones
   // without it, X-QSO lines never); nothing when the summary has no score.
-  std::optional<LogScore> Score(const readers::CabrilloLog& log, const std::vector<bool>* keep = nullptr);
+  std::optional<LogScore> Score(const readers::CabrilloLog& log,
+                                const std::vector<bool>* keep = nullptr);
 
   // The points the plug-in gives one QSO of the log's own station.
   int Points(const readers::CabrilloLog& log, const readers::CabrilloQso& qso);
@@ -32,7 +33,8 @@ class PluginScorer {
  private:
   // The plug-in's platform here: no settings file, no boxes.
   class Quiet final : public PosixPlatform {
-    bool WriteProfileString(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    bool WriteProfileString(const std::string&, const std::string&, const std::string&,
+                            const std::string&) override {
       return false;
     }
   };

@@ -25,7 +25,8 @@ struct WineReplay {
 
 // The same under Wine; nothing, with a reason in `error`, when Wine or the
 // host emulator fails.
-std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineReplay& wine, std::string& error);
+std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineReplay& wine,
+                                             std::string& error);
 
 // The plan as a session script of the host emulator, which saves the
 // summary in `summaryFile`.

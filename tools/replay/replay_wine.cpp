@@ -55,7 +55,8 @@ int RunShell(const std::string& command) {
 }
 
 std::string StatusText(int status) {
-  return status > 128 ? "ended by signal " + std::to_string(status - 128) : "exit status " + std::to_string(status);
+  return status > 128 ? "ended by signal " + std::to_string(status - 128)
+                      : "exit status " + std::to_string(status);
 }
 
 // qemu-i386 reports its own faults on lines that begin with its name.
@@ -85,17 +86,31 @@ struct TempDir {
 std::string SessionScript(const ReplayPlan& plan, const std::string& summaryFile) {
   std::string s = "names\tplain\n";
   for (const DialogAnswer& a : plan.dialog) s += session::DialogTypeText(a.controlId, a.text);
-  s += session::ResetText({plan.exportRun ? 1 : 0, plan.ownCall, {plan.start, COleDateTime::valid},
-                           {plan.end, COleDateTime::valid}, plan.ownPrefix, plan.ownRegion});
+  s += session::ResetText({plan.exportRun ? 1 : 0,
+                           plan.ownCall,
+                           {plan.start, COleDateTime::valid},
+                           {plan.end, COleDateTime::valid},
+                           plan.ownPrefix,
+                           plan.ownRegion});
   for (const ReplayContact& c : plan.contacts) {
     s += session::CheckText({c.call, c.mode, c.prefix, c.band});
-    s += session::ContactText("add", {c.call, {c.time, COleDateTime::valid}, c.freqHz, c.mode, c.rstSent,
-                                      c.rstReceived, c.exchgSent, c.exchgReceived, c.prefix, c.region, c.band});
+    s += session::ContactText("add", {c.call,
+                                      {c.time, COleDateTime::valid},
+                                      c.freqHz,
+                                      c.mode,
+                                      c.rstSent,
+                                      c.rstReceived,
+                                      c.exchgSent,
+                                      c.exchgReceived,
+                                      c.prefix,
+                                      c.region,
+                                      c.band});
   }
   return s + "result\nsave\t" + summaryFile + "\n";
 }
 
-std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineReplay& wine, std::string& error) {
+std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineReplay& wine,
+                                             std::string& error) {
   TempDir temp;
   if (temp.path.empty()) {
     error = "cannot make a temporary directory";
@@ -112,15 +127,16 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
   const std::string timeout = std::to_string(WineTimeoutSeconds());
   std::string command = "timeout -k 10 " + timeout + " ";
   command += (display && *display) ? "wine" : "xvfb-run -a -s '-screen 0 1024x768x24' wine";
-  command += " " + ShellQuoted(wine.host) + " --dll " + ShellQuoted(WindowsPath(wine.dll)) + " run " +
-             ShellQuoted(WindowsPath(script)) + " >" + ShellQuoted(output.string()) + " 2>" +
-             ShellQuoted(errors.string());
+  command += " " + ShellQuoted(wine.host) + " --dll " + ShellQuoted(WindowsPath(wine.dll)) +
+             " run " + ShellQuoted(WindowsPath(script)) + " >" + ShellQuoted(output.string()) +
+             " 2>" + ShellQuoted(errors.string());
   // Under qemu-i386 emulation the emulator itself now and then dies of a
   // fault; such a run, and only such a run, is tried once more.
   int status = RunShell(command);
   std::string why = ReadFileText(errors).value_or("");
   if (status != 0 && IsEmulatorFault(why)) {
-    std::fprintf(stderr, "kvaro-score: the emulator running Wine failed; running the session again\n");
+    std::fprintf(stderr,
+                 "kvaro-score: the emulator running Wine failed; running the session again\n");
     status = RunShell(command);
     why = ReadFileText(errors).value_or("");
   }
@@ -141,9 +157,11 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
       out.checks.push_back(std::atoi(line.c_str() + 6));
     } else if (line.rfind("result ", 0) == 0) {
       out.result = std::atoi(line.c_str() + 7);
-    } else if (line.rfind("box ", 0) == 0 && line.find(" caption=\"Output\" ") != std::string::npos) {
+    } else if (line.rfind("box ", 0) == 0 &&
+               line.find(" caption=\"Output\" ") != std::string::npos) {
       const std::size_t text = line.find(" text=\"");
-      if (text != std::string::npos && line.size() > text + 8) out.output = line.substr(text + 7, line.size() - text - 8);
+      if (text != std::string::npos && line.size() > text + 8)
+        out.output = line.substr(text + 7, line.size() - text - 8);
     }
   }
   out.exported = plan.exportRun && ConfirmsExport(out.output);

@@ -24,8 +24,9 @@ using pages::HtmlEscaped;
 using pages::JsonString;
 
 // One colour per band, the same on every chart and table.
-constexpr const char* kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b",
-                                    "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#393b79", "#637939"};
+constexpr const char* kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728",
+                                    "#9467bd", "#8c564b", "#e377c2", "#7f7f7f",
+                                    "#bcbd22", "#17becf", "#393b79", "#637939"};
 constexpr const char* kContinents[] = {"EU", "AS", "AF", "NA", "SA", "OC"};
 
 // The score chart draws at most about this many points.
@@ -50,10 +51,31 @@ constexpr const char* kStyles =
 
 // The columns of the QSO table and of the checks table: the rows below are
 // written in this order, and the page's script finds them by name.
-enum QsoColumn { kTime, kBand, kMode, kCall, kCountry, kContinent, kPoints, kWhy, kNewPrefix, kNewGreek, kDupe };
+enum QsoColumn {
+  kTime,
+  kBand,
+  kMode,
+  kCall,
+  kCountry,
+  kContinent,
+  kPoints,
+  kWhy,
+  kNewPrefix,
+  kNewGreek,
+  kDupe
+};
 constexpr pages::TableColumn kQsoColumns[] = {
-    {"time"},          {"band"}, {"mode"}, {"call"}, {"country"}, {"continent"}, {"points", "n"}, {"why"},
-    {"newPrefix", "yes", "yes"}, {"newGreek", "yes", "yes"}, {"dupe", "dupe", "dupe"},
+    {"time"},
+    {"band"},
+    {"mode"},
+    {"call"},
+    {"country"},
+    {"continent"},
+    {"points", "n"},
+    {"why"},
+    {"newPrefix", "yes", "yes"},
+    {"newGreek", "yes", "yes"},
+    {"dupe", "dupe", "dupe"},
 };
 constexpr pages::TableColumn kCheckColumns[] = {
     {"time"}, {"band"}, {"mode"}, {"call"}, {"kind", nullptr, nullptr, true}, {"text"},
@@ -77,8 +99,9 @@ class Page {
     const std::string& call = in_.plan->ownCall;
     h_ << pages::PageStart({call + " - " + kContestName + " report", kStyles, true}) << "<main>\n";
     h_ << "<header><h1>" << HtmlEscaped(call) << " in the " << kContestName
-       << "</h1><p class=\"meta\">Made from <b>" << HtmlEscaped(in_.sourceFile) << "</b> by kvaro-score "
-       << KVARO_VERSION << " (options: <code>" << HtmlEscaped(in_.options) << "</code>).</p></header>\n";
+       << "</h1><p class=\"meta\">Made from <b>" << HtmlEscaped(in_.sourceFile)
+       << "</b> by kvaro-score " << KVARO_VERSION << " (options: <code>" << HtmlEscaped(in_.options)
+       << "</code>).</p></header>\n";
     Summary();
     Rates();
     Breakdowns();
@@ -90,24 +113,27 @@ class Page {
 
  private:
   std::string Swatch(std::size_t band) const {
-    return std::string("<span class=\"swatch\" style=\"background:") + kPalette[band % std::size(kPalette)] +
-           "\"></span>";
+    return std::string("<span class=\"swatch\" style=\"background:") +
+           kPalette[band % std::size(kPalette)] + "\"></span>";
   }
 
   std::size_t BandIndex(const std::string& band) const {
-    return static_cast<std::size_t>(std::find(m_.bands.begin(), m_.bands.end(), band) - m_.bands.begin());
+    return static_cast<std::size_t>(std::find(m_.bands.begin(), m_.bands.end(), band) -
+                                    m_.bands.begin());
   }
 
   void Legend() {
     h_ << "<p class=\"legend\">";
-    for (std::size_t b = 0; b < m_.bands.size(); ++b) h_ << "<span>" << Swatch(b) << HtmlEscaped(m_.bands[b]) << "</span>";
+    for (std::size_t b = 0; b < m_.bands.size(); ++b)
+      h_ << "<span>" << Swatch(b) << HtmlEscaped(m_.bands[b]) << "</span>";
     h_ << "</p>\n";
   }
 
   void Summary() {
     const std::vector<std::string>& lines = m_.summary.lines;
     h_ << "<section id=\"summary\"><h2>The summary as the plug-in returns it</h2>";
-    if (lines.size() >= 2) h_ << "<p>" << HtmlEscaped(lines[0]) << "<br>" << HtmlEscaped(lines[1]) << "</p>";
+    if (lines.size() >= 2)
+      h_ << "<p>" << HtmlEscaped(lines[0]) << "<br>" << HtmlEscaped(lines[1]) << "</p>";
     h_ << "<div class=\"wrap\"><table id=\"summary-table\">";
     for (std::size_t i = 2; i < lines.size(); ++i) {
       const std::string& line = lines[i];
@@ -129,9 +155,9 @@ class Page {
     }
     h_ << "</table></div>";
     if (const std::optional<SummaryScore>& s = m_.summary.score) {
-      h_ << "<p class=\"score\">Claimed score <b id=\"claimed-score\">" << s->score << "</b> = " << s->points
-         << " points &times; (" << s->dxcc << " prefixes per band + " << s->greekStations
-         << " Greek stations per band)</p>"
+      h_ << "<p class=\"score\">Claimed score <b id=\"claimed-score\">" << s->score
+         << "</b> = " << s->points << " points &times; (" << s->dxcc << " prefixes per band + "
+         << s->greekStations << " Greek stations per band)</p>"
          << "<p>Each contact earns 1 to 6 points (the table below says why); the multiplier counts the distinct "
             "prefixes on each band and the distinct Greek stations on each band.</p>";
     }
@@ -147,19 +173,20 @@ class Page {
       for (int n : row) sum += n;
       most = std::max(most, sum);
     }
-    const int left = 72, top = 12, plotW = 900, plotH = 240, width = left + plotW + 16, height = top + plotH + 44;
+    const int left = 72, top = 12, plotW = 900, plotH = 240, width = left + plotW + 16,
+              height = top + plotH + 44;
     const double barW = static_cast<double>(plotW) / hours;
     h_ << "<section id=\"rates\"><h2>Rates</h2>";
     Legend();
-    h_ << "<div class=\"wrap chart\"><svg id=\"rate-chart\" viewBox=\"0 0 " << width << ' ' << height
-       << "\" role=\"img\" aria-label=\"QSOs per hour per band\">";
+    h_ << "<div class=\"wrap chart\"><svg id=\"rate-chart\" viewBox=\"0 0 " << width << ' '
+       << height << "\" role=\"img\" aria-label=\"QSOs per hour per band\">";
     const int step = std::max(1, (most + 4) / 5);
     most = (most + step - 1) / step * step;  // the top line has a label
     for (int y = 0; y <= most; y += step) {
       const double py = top + plotH - static_cast<double>(y) / most * plotH;
-      h_ << "<line x1=\"" << left << "\" x2=\"" << left + plotW << "\" y1=\"" << py << "\" y2=\"" << py
-         << "\" stroke=\"#e4e8ee\"/><text x=\"" << left - 6 << "\" y=\"" << py + 4 << "\" text-anchor=\"end\">" << y
-         << "</text>";
+      h_ << "<line x1=\"" << left << "\" x2=\"" << left + plotW << "\" y1=\"" << py << "\" y2=\""
+         << py << "\" stroke=\"#e4e8ee\"/><text x=\"" << left - 6 << "\" y=\"" << py + 4
+         << "\" text-anchor=\"end\">" << y << "</text>";
     }
     for (int hr = 0; hr < hours; ++hr) {
       double y = top + plotH;
@@ -168,9 +195,10 @@ class Page {
         if (n == 0) continue;
         const double barH = static_cast<double>(n) / most * plotH;
         y -= barH;
-        h_ << "<rect class=\"bar\" data-hour=\"" << hr << "\" data-band=\"" << HtmlEscaped(m_.bands[b])
-           << "\" data-count=\"" << n << "\" x=\"" << left + hr * barW + 1 << "\" y=\"" << y << "\" width=\""
-           << std::max(1.0, barW - 2) << "\" height=\"" << barH << "\" fill=\"" << kPalette[b % std::size(kPalette)]
+        h_ << "<rect class=\"bar\" data-hour=\"" << hr << "\" data-band=\""
+           << HtmlEscaped(m_.bands[b]) << "\" data-count=\"" << n << "\" x=\""
+           << left + hr * barW + 1 << "\" y=\"" << y << "\" width=\"" << std::max(1.0, barW - 2)
+           << "\" height=\"" << barH << "\" fill=\"" << kPalette[b % std::size(kPalette)]
            << "\"><title>" << HtmlEscaped(m_.bands[b]) << ": " << n << " QSOs</title></rect>";
       }
       if (hr % 6 == 0) {
@@ -180,13 +208,14 @@ class Page {
     }
     h_ << "<text x=\"" << left + plotW / 2 << "\" y=\"" << height - 6
        << "\" text-anchor=\"middle\">hour of the contest (UTC)"
-       << "</text><text transform=\"translate(14," << top + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\">"
+       << "</text><text transform=\"translate(14," << top + plotH / 2
+       << ") rotate(-90)\" text-anchor=\"middle\">"
        << "QSOs per hour</text></svg></div>";
 
     // The claimed score as it grew.
     const long long best = m_.bestScore;
-    h_ << "<h2>Claimed score over time</h2><div class=\"wrap chart\"><svg id=\"score-chart\" viewBox=\"0 0 " << width
-       << ' ' << height
+    h_ << "<h2>Claimed score over time</h2><div class=\"wrap chart\"><svg id=\"score-chart\" viewBox=\"0 0 "
+       << width << ' ' << height
        << "\" role=\"img\" aria-label=\"claimed score over time\"><polyline fill=\"none\" stroke=\"#1d2733\" "
           "stroke-width=\"2\" points=\""
        << left << ',' << top + plotH;
@@ -201,7 +230,8 @@ class Page {
     h_ << "\"/>";
     for (int i = 0; i <= 4; ++i) {
       const double py = top + plotH - i / 4.0 * plotH;
-      h_ << "<text x=\"" << left - 6 << "\" y=\"" << py + 4 << "\" text-anchor=\"end\">" << best * i / 4 << "</text>";
+      h_ << "<text x=\"" << left - 6 << "\" y=\"" << py + 4 << "\" text-anchor=\"end\">"
+         << best * i / 4 << "</text>";
     }
     h_ << "<text x=\"" << left + plotW / 2 << "\" y=\"" << height - 6
        << "\" text-anchor=\"middle\">time of the contest (UTC)</text><text transform=\"translate(14,"
@@ -210,15 +240,17 @@ class Page {
     // The best 10 and 60 minutes, and the time on and off the air.
     const auto duration = [](double m) {
       char text[32];
-      std::snprintf(text, sizeof text, "%d h %02d min", static_cast<int>(m) / 60, static_cast<int>(m) % 60);
+      std::snprintf(text, sizeof text, "%d h %02d min", static_cast<int>(m) / 60,
+                    static_cast<int>(m) % 60);
       return std::string(text);
     };
     const BestWindow &best10 = m_.shortWindow, &best60 = m_.longWindow;
-    h_ << "<div class=\"facts\"><div>Best 10 minutes<b id=\"best-10\">" << best10.qsos << " QSOs</b>from "
-       << Time(best10.fromMinute / 1440.0, "%H:%M") << " (" << best10.qsos * 6
-       << " per hour)</div><div>Best 60 minutes<b id=\"best-60\">" << best60.qsos << " QSOs</b>from "
-       << Time(best60.fromMinute / 1440.0, "%H:%M") << "</div><div>On-time<b id=\"on-time\">"
-       << duration(m_.onMinutes) << "</b>from the first QSO to the last</div><div>Off-time<b id=\"off-time\">"
+    h_ << "<div class=\"facts\"><div>Best 10 minutes<b id=\"best-10\">" << best10.qsos
+       << " QSOs</b>from " << Time(best10.fromMinute / 1440.0, "%H:%M") << " (" << best10.qsos * 6
+       << " per hour)</div><div>Best 60 minutes<b id=\"best-60\">" << best60.qsos
+       << " QSOs</b>from " << Time(best60.fromMinute / 1440.0, "%H:%M")
+       << "</div><div>On-time<b id=\"on-time\">" << duration(m_.onMinutes)
+       << "</b>from the first QSO to the last</div><div>Off-time<b id=\"off-time\">"
        << duration(m_.offMinutes) << "</b>" << m_.breaks << (m_.breaks == 1 ? " break" : " breaks")
        << " of 30 minutes or more</div>"
        << "</div></section>\n";
@@ -239,9 +271,10 @@ class Page {
         h_ << "<td class=\"n\">" << (it == r.continents.end() ? 0 : it->second) << "</td>";
       }
       const auto unknown = r.continents.find("?");
-      h_ << "<td class=\"n\">" << (unknown == r.continents.end() ? 0 : unknown->second) << "</td><td class=\"n\">"
-         << r.prefixes << "</td><td class=\"n\">" << r.greekQsos << "</td><td class=\"n\">" << r.greekStations
-         << "</td><td class=\"n\">" << r.cw << "</td><td class=\"n\">" << r.ssb << "</td><td class=\"n\">" << r.rtty
+      h_ << "<td class=\"n\">" << (unknown == r.continents.end() ? 0 : unknown->second)
+         << "</td><td class=\"n\">" << r.prefixes << "</td><td class=\"n\">" << r.greekQsos
+         << "</td><td class=\"n\">" << r.greekStations << "</td><td class=\"n\">" << r.cw
+         << "</td><td class=\"n\">" << r.ssb << "</td><td class=\"n\">" << r.rtty
          << "</td><td class=\"n\">" << r.other << "</td></tr>";
     }
     h_ << "</table></div></section>\n";
@@ -250,14 +283,15 @@ class Page {
   void Checks() {
     h_ << "<section id=\"checks\"><h2>Checks before sending</h2><p>Each may cost points when the organisers check "
           "the log: look at the QSO and correct the log where it is wrong.</p>";
-    if (m_.checks.empty() && in_.readerWarnings.empty()) h_ << "<p id=\"no-checks\">Nothing to look at.</p>";
+    if (m_.checks.empty() && in_.readerWarnings.empty())
+      h_ << "<p id=\"no-checks\">Nothing to look at.</p>";
     if (!m_.checks.empty()) {
       std::map<std::string, int> kinds;
       for (const ReportCheck& c : m_.checks) ++kinds[c.kind];
       h_ << "<p id=\"check-counts\">";
       for (const auto& [kind, n] : kinds) {
-        h_ << "<span data-kind=\"" << HtmlEscaped(kind) << "\" data-count=\"" << n << "\">" << n << ' '
-           << HtmlEscaped(kind) << "</span>; ";
+        h_ << "<span data-kind=\"" << HtmlEscaped(kind) << "\" data-count=\"" << n << "\">" << n
+           << ' ' << HtmlEscaped(kind) << "</span>; ";
       }
       h_ << "</p><div class=\"filters\"><select id=\"check-kind\" aria-label=\"check\"><option value=\"\">every "
             "check</option>";
@@ -269,8 +303,9 @@ class Page {
       for (std::size_t i = 0; i < m_.checks.size(); ++i) {
         const ReportCheck& c = m_.checks[i];
         const ReplayContact& q = *m_.qsos[c.qso].contact;
-        const std::string cells[] = {JsonString(Time(q.time)), JsonString(q.band), JsonString(q.mode),
-                                     JsonString(q.call),       JsonString(c.kind), JsonString(c.text)};
+        const std::string cells[] = {JsonString(Time(q.time)), JsonString(q.band),
+                                     JsonString(q.mode),       JsonString(q.call),
+                                     JsonString(c.kind),       JsonString(c.text)};
         static_assert(std::size(cells) == std::size(kCheckColumns));
         h_ << (i ? ",\n" : "") << Row(cells);
       }
@@ -335,6 +370,8 @@ class Page {
 
 }  // namespace
 
-std::string ReportHtml(const ReportInput& input, const ReportModel& model) { return Page(input, model).Write(); }
+std::string ReportHtml(const ReportInput& input, const ReportModel& model) {
+  return Page(input, model).Write();
+}
 
 }  // namespace kvaro::scorer

@@ -11,6 +11,8 @@ namespace kvaro::scorer {
 std::string ReportHtml(const ReportInput& input, const ReportModel& model);
 
 // The model built from the input, and its page.
-inline std::string ReportHtml(const ReportInput& input) { return ReportHtml(input, BuildReportModel(input)); }
+inline std::string ReportHtml(const ReportInput& input) {
+  return ReportHtml(input, BuildReportModel(input));
+}
 
 }  // namespace kvaro::scorer

@@ -15,10 +15,13 @@ namespace {
 
 using readers::IsSerialNumber;
 
-std::string Time(double oleDate) { return FormatOleDate({oleDate, COleDateTime::valid}, "%Y-%m-%d %H:%M"); }
+std::string Time(double oleDate) {
+  return FormatOleDate({oleDate, COleDateTime::valid}, "%Y-%m-%d %H:%M");
+}
 
 ContactTexts TextsOf(const ReplayContact& c) {
-  return {c.call, c.prefix, c.region, c.band, c.mode, c.rstReceived, c.rstSent, c.exchgReceived, c.exchgSent};
+  return {c.call,        c.prefix,  c.region,        c.band,     c.mode,
+          c.rstReceived, c.rstSent, c.exchgReceived, c.exchgSent};
 }
 
 // The plug-in's own contact log counts the multipliers: a contact brings a
@@ -58,7 +61,8 @@ class Builder {
 
  private:
   std::size_t BandIndex(const std::string& band) const {
-    return static_cast<std::size_t>(std::find(m_.bands.begin(), m_.bands.end(), band) - m_.bands.begin());
+    return static_cast<std::size_t>(std::find(m_.bands.begin(), m_.bands.end(), band) -
+                                    m_.bands.begin());
   }
 
   void Qsos() {
@@ -67,7 +71,8 @@ class Builder {
     for (std::size_t i = 0; i < plan_.contacts.size(); ++i) {
       const ReplayContact& c = plan_.contacts[i];
       ReportQso q{&c, i, BandIndex(c.band), RateContact(own, c.prefix, c.region)};
-      if (q.band == m_.bands.size()) m_.bands.push_back(c.band);  // a band the summary has no row for
+      if (q.band == m_.bands.size())
+        m_.bands.push_back(c.band);  // a band the summary has no row for
       q.dupe = i < in_.outcome->checks.size() && in_.outcome->checks[i] == 0;
       const MultiplierCount::Added added = inLogOrder.Add(c);
       q.newPrefix = added.newPrefix;
@@ -93,7 +98,9 @@ class Builder {
     // contact with a call, dupes too.
     m_.byTime.resize(m_.qsos.size());
     for (std::size_t i = 0; i < m_.byTime.size(); ++i) m_.byTime[i] = i;
-    const auto minute = [this](std::size_t i) { return std::floor(m_.qsos[i].contact->time * 1440.0 + 1e-6); };
+    const auto minute = [this](std::size_t i) {
+      return std::floor(m_.qsos[i].contact->time * 1440.0 + 1e-6);
+    };
     std::stable_sort(m_.byTime.begin(), m_.byTime.end(),
                      [&minute](std::size_t a, std::size_t b) { return minute(a) < minute(b); });
     MultiplierCount inTimeOrder;
@@ -118,7 +125,8 @@ class Builder {
     const int hours = std::max(1, static_cast<int>(std::lround((m_.end - m_.start) * 24)));
     m_.perHour.assign(static_cast<std::size_t>(hours), std::vector<int>(m_.bands.size()));
     for (const ReportQso& q : m_.qsos) {
-      const int hour = std::clamp(static_cast<int>((q.contact->time - m_.start) * 24), 0, hours - 1);
+      const int hour =
+          std::clamp(static_cast<int>((q.contact->time - m_.start) * 24), 0, hours - 1);
       ++m_.perHour[static_cast<std::size_t>(hour)][q.band];
     }
 
@@ -144,7 +152,9 @@ class Builder {
     m_.onMinutes = span - m_.offMinutes;
   }
 
-  void Add(std::size_t qso, const char* kind, std::string text) { m_.checks.push_back({qso, kind, std::move(text)}); }
+  void Add(std::size_t qso, const char* kind, std::string text) {
+    m_.checks.push_back({qso, kind, std::move(text)});
+  }
 
   void Checks() {
     const std::vector<ReportQso>& qsos = m_.qsos;
@@ -155,11 +165,13 @@ class Builder {
     for (const auto& [call, list] : byCall) {
       for (std::size_t k = 1; k < list.size(); ++k) {
         const ReplayContact &before = *qsos[list[k - 1]].contact, &now = *qsos[list[k]].contact;
-        const bool serials = IsSerialNumber(before.exchgReceived) && IsSerialNumber(now.exchgReceived);
+        const bool serials =
+            IsSerialNumber(before.exchgReceived) && IsSerialNumber(now.exchgReceived);
         if (serials ? std::stol(now.exchgReceived) <= std::stol(before.exchgReceived)
                     : now.exchgReceived != before.exchgReceived) {
           Add(list[k], "exchange",
-              call + " sent " + now.exchgReceived + " after " + before.exchgReceived + " at " + Time(before.time));
+              call + " sent " + now.exchgReceived + " after " + before.exchgReceived + " at " +
+                  Time(before.time));
         }
       }
     }
@@ -175,7 +187,8 @@ class Builder {
     }
     // Calls that no super-check-partial list holds, and calls one edit from
     // another call of the same band.
-    std::unordered_map<std::string, std::unordered_map<std::string, int>> callsOfBand;  // band: call, how often
+    std::unordered_map<std::string, std::unordered_map<std::string, int>>
+        callsOfBand;  // band: call, how often
     for (const ReportQso& q : qsos) {
       if (q.contact->call.empty()) continue;
       ++callsOfBand[q.contact->band][q.contact->call];
@@ -185,12 +198,15 @@ class Builder {
     }
     // A call one edit from another of the band that was logged as often or
     // more is the likelier miscopy.
-    std::map<std::pair<std::string, std::string>, std::string> nearMiss;  // (band, call): the other call
+    std::map<std::pair<std::string, std::string>, std::string>
+        nearMiss;  // (band, call): the other call
     for (const auto& [band, calls] : callsOfBand) {
-      std::unordered_map<std::string, std::vector<const std::pair<const std::string, int>*>> variants;
+      std::unordered_map<std::string, std::vector<const std::pair<const std::string, int>*>>
+          variants;
       for (const auto& entry : calls) {
         const std::string& call = entry.first;
-        for (std::size_t k = 0; k < call.size(); ++k) variants[call.substr(0, k) + call.substr(k + 1)].push_back(&entry);
+        for (std::size_t k = 0; k < call.size(); ++k)
+          variants[call.substr(0, k) + call.substr(k + 1)].push_back(&entry);
         variants[call].push_back(&entry);
       }
       for (const auto& [variant, list] : variants) {
@@ -206,12 +222,14 @@ class Builder {
     for (const ReportQso& q : qsos) {
       const ReplayContact& c = *q.contact;
       const auto it = nearMiss.find({c.band, c.call});
-      if (it != nearMiss.end()) Add(q.index, "near miss", c.call + " is one edit from " + it->second + " on this band");
+      if (it != nearMiss.end())
+        Add(q.index, "near miss", c.call + " is one edit from " + it->second + " on this band");
       if (in_.periodStart && (c.time < *in_.periodStart || c.time >= *in_.periodEnd + 1.0)) {
         Add(q.index, "outside the period", "logged at " + Time(c.time));
       }
     }
-    std::sort(m_.checks.begin(), m_.checks.end(), [](const ReportCheck& a, const ReportCheck& b) { return a.qso < b.qso; });
+    std::sort(m_.checks.begin(), m_.checks.end(),
+              [](const ReportCheck& a, const ReportCheck& b) { return a.qso < b.qso; });
   }
 
   const ReportInput& in_;
@@ -225,14 +243,22 @@ ReportModel BuildReportModel(const ReportInput& input) { return Builder(input).B
 
 const char* PointsCaseText(PointsCase why) {
   switch (why) {
-    case PointsCase::GreekFromGreece: return "Greek station worked from Greece";
-    case PointsCase::SameContinentFromGreece: return "same continent, from Greece";
-    case PointsCase::OtherContinentFromGreece: return "other continent, from Greece";
-    case PointsCase::OwnCountry: return "own country";
-    case PointsCase::SameContinent: return "same continent";
-    case PointsCase::GreekSameContinent: return "Greek station, same continent";
-    case PointsCase::OtherContinent: return "other continent";
-    case PointsCase::GreekOtherContinent: return "Greek station, other continent";
+    case PointsCase::GreekFromGreece:
+      return "Greek station worked from Greece";
+    case PointsCase::SameContinentFromGreece:
+      return "same continent, from Greece";
+    case PointsCase::OtherContinentFromGreece:
+      return "other continent, from Greece";
+    case PointsCase::OwnCountry:
+      return "own country";
+    case PointsCase::SameContinent:
+      return "same continent";
+    case PointsCase::GreekSameContinent:
+      return "Greek station, same continent";
+    case PointsCase::OtherContinent:
+      return "other continent";
+    case PointsCase::GreekOtherContinent:
+      return "Greek station, other continent";
   }
   return "";
 }

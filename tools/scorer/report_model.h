@@ -35,9 +35,10 @@ struct ReportInput {
   const ReplayPlan* plan = nullptr;
   const ReplayOutcome* outcome = nullptr;  // the plug-in's answers for the plan
   const readers::CountryFile* countries = nullptr;
-  const readers::KnownCalls* knownCalls = nullptr;  // the super-check-partial list; none or empty: no check
-  std::vector<std::string> readerWarnings;          // of a Cabrillo log, "line N: text"
-  std::optional<double> periodStart, periodEnd;     // OLE days of the contest, when given
+  const readers::KnownCalls* knownCalls =
+      nullptr;                              // the super-check-partial list; none or empty: no check
+  std::vector<std::string> readerWarnings;  // of a Cabrillo log, "line N: text"
+  std::optional<double> periodStart, periodEnd;  // OLE days of the contest, when given
 };
 
 struct ReportQso {
@@ -45,7 +46,8 @@ struct ReportQso {
   std::size_t index = 0;  // in log order
   std::size_t band = 0;   // in ReportModel::bands
   ContactValue value;     // the points, and the case of the points table that gave them
-  bool newPrefix = false, newGreek = false, dupe = false;  // in log order, as the plug-in counts them
+  bool newPrefix = false, newGreek = false,
+       dupe = false;         // in log order, as the plug-in counts them
   long long scoreAfter = 0;  // the claimed score once this QSO is in, in time order
 };
 
@@ -55,7 +57,7 @@ struct ReportCheck {
 };
 
 struct BandBreakdown {
-  std::map<std::string, int> continents;  // "?" for a QSO without one
+  std::map<std::string, int> continents;          // "?" for a QSO without one
   std::uint32_t prefixes = 0, greekStations = 0;  // as the plug-in counts them
   int greekQsos = 0, cw = 0, ssb = 0, rtty = 0, other = 0;
 };
@@ -69,14 +71,15 @@ struct ReportModel {
   SummaryText summary;             // the plug-in's summary, read back
   std::vector<std::string> bands;  // the summary's rows, then bands it has no row for
   std::vector<ReportQso> qsos;     // in log order
-  std::vector<std::size_t> byTime;  // indices into qsos, by the minute, in log order within a minute
+  std::vector<std::size_t>
+      byTime;  // indices into qsos, by the minute, in log order within a minute
   std::vector<ReportCheck> checks;  // in log order of their QSOs
 
-  double start = 0.0, end = 0.0;  // the charts' span, OLE days, on whole hours
+  double start = 0.0, end = 0.0;          // the charts' span, OLE days, on whole hours
   std::vector<std::vector<int>> perHour;  // QSOs [hour since start][band]
-  long long bestScore = 1;               // the highest claimed score, at least 1
+  long long bestScore = 1;                // the highest claimed score, at least 1
 
-  BestWindow shortWindow, longWindow;  // of kShortWindowMinutes and kLongWindowMinutes
+  BestWindow shortWindow, longWindow;        // of kShortWindowMinutes and kLongWindowMinutes
   double onMinutes = 0.0, offMinutes = 0.0;  // from the first QSO to the last, less and in breaks
   int breaks = 0;
 

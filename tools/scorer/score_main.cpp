@@ -35,14 +35,18 @@ int BadInput(const std::string& file, const std::string& why) {
   return Exit(ScoreExit::BadInput);
 }
 
-void Warn(const std::string& what) { std::fprintf(stderr, "kvaro-score: warning: %s\n", Printable(what).c_str()); }
+void Warn(const std::string& what) {
+  std::fprintf(stderr, "kvaro-score: warning: %s\n", Printable(what).c_str());
+}
 
 void DumpAdif(const AdifLog& log) {
   std::puts("header");
-  for (const auto& [name, data] : log.header) std::printf("  %s=%s\n", name.c_str(), Printable(data).c_str());
+  for (const auto& [name, data] : log.header)
+    std::printf("  %s=%s\n", name.c_str(), Printable(data).c_str());
   for (const AdifRecord& r : log.records) {
     std::printf("record %zu\n", r.number);
-    for (const auto& [name, data] : r.fields) std::printf("  %s=%s\n", name.c_str(), Printable(data).c_str());
+    for (const auto& [name, data] : r.fields)
+      std::printf("  %s=%s\n", name.c_str(), Printable(data).c_str());
   }
 }
 
@@ -62,12 +66,14 @@ ReadLog Read(const ScoreCommand& command, const std::string& text, const Country
     const CabrilloLog cabrillo = ReadCabrillo(text);
     // Lines that cannot be read refuse the log, as bad ADIF records do.
     for (const CabrilloProblem& p : cabrillo.problems) {
-      const std::string where = file + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": ";
+      const std::string where =
+          file + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": ";
       if (p.error && !command.reading.skipBadRecords) {
         return {{}, {}, BadInput(where.substr(0, where.size() - 2), p.text)};
       }
       Warn(where + p.text + (p.error ? "; the line is left out" : ""));
-      out.readerWarnings.push_back((p.line ? "line " + std::to_string(p.line) + ": " : std::string()) + p.text);
+      out.readerWarnings.push_back(
+          (p.line ? "line " + std::to_string(p.line) + ": " : std::string()) + p.text);
     }
     out.conversion = ConvertCabrillo(cabrillo, countries, command.conversion, error);
   } else {
@@ -82,17 +88,19 @@ ReadLog Read(const ScoreCommand& command, const std::string& text, const Country
     out.conversion = ConvertLog(*log, countries, command.conversion, error);
   }
   if (!out.conversion) return {{}, {}, BadInput(file, error)};
-  if (out.conversion->plan.contacts.empty()) return {{}, {}, BadInput(file, "the log holds no contacts")};
+  if (out.conversion->plan.contacts.empty())
+    return {{}, {}, BadInput(file, "the log holds no contacts")};
   return out;
 }
 
 void WarnAboutConversion(const Conversion& conversion, bool exportRun) {
   const ReplayPlan& plan = conversion.plan;
-  const std::string total =
-      " of " + std::to_string(plan.contacts.size()) + (plan.contacts.size() == 1 ? " contact " : " contacts ");
+  const std::string total = " of " + std::to_string(plan.contacts.size()) +
+                            (plan.contacts.size() == 1 ? " contact " : " contacts ");
   if (conversion.unknownCalls > 0) {
-    Warn(std::to_string(conversion.unknownCalls) + total +
-         "have callsigns that the country file does not know; they are scored with an empty prefix and region");
+    Warn(
+        std::to_string(conversion.unknownCalls) + total +
+        "have callsigns that the country file does not know; they are scored with an empty prefix and region");
   }
   if (conversion.frequencyFromBand > 0) {
     Warn(std::to_string(conversion.frequencyFromBand) + total +
@@ -103,7 +111,8 @@ void WarnAboutConversion(const Conversion& conversion, bool exportRun) {
          " tabs, line breaks or NUL bytes, which the host's texts cannot; each became a blank");
   }
   for (const std::string& warning : conversion.warnings) Warn(warning);
-  if (plan.ownPrefix.empty()) Warn("the own station " + plan.ownCall + " has no country prefix; give --prefix");
+  if (plan.ownPrefix.empty())
+    Warn("the own station " + plan.ownCall + " has no country prefix; give --prefix");
   if (exportRun) {
     for (const std::string& warning : CabrilloLineWarnings(plan)) Warn(warning);
   }
@@ -144,7 +153,8 @@ int WriteReport(const ScoreCommand& command, const ReadLog& read, const ReplayOu
   out << ReportHtml(report);
   out.close();
   if (!out) {
-    std::fprintf(stderr, "kvaro-score: %s: cannot write the report\n", Printable(command.reportFile).c_str());
+    std::fprintf(stderr, "kvaro-score: %s: cannot write the report\n",
+                 Printable(command.reportFile).c_str());
     return Exit(ScoreExit::ReportFailed);
   }
   std::printf("Report written: %s\n", command.reportFile.c_str());

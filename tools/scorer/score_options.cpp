@@ -34,8 +34,9 @@ struct EntrantFlag {
   int controlId;
 };
 constexpr EntrantFlag kEntrantFlags[] = {
-    {"--name", IDC_NAME},   {"--address", IDC_ADDRESS}, {"--operators", IDC_OPERATORS}, {"--club", IDC_CLUB},
-    {"--email", IDC_EMAIL}, {"--soapbox", IDC_SOAPBOX}, {"--category", IDC_CATEGORY},
+    {"--name", IDC_NAME},         {"--address", IDC_ADDRESS}, {"--operators", IDC_OPERATORS},
+    {"--club", IDC_CLUB},         {"--email", IDC_EMAIL},     {"--soapbox", IDC_SOAPBOX},
+    {"--category", IDC_CATEGORY},
 };
 
 }  // namespace
@@ -104,18 +105,23 @@ std::variant<ScoreCommand, std::string> ParseScoreCommand(int argc, char** argv)
       if (!value(c.host)) return std::string("--host needs a file");
     } else if (arg == "--call" || arg == "--prefix" || arg == "--region") {
       if (!value(v)) return arg + " needs a value";
-      if (arg == "--call" && v.find_first_not_of(" \t") == std::string::npos) return std::string("--call needs a callsign");
-      (arg == "--call" ? options.ownCall : arg == "--prefix" ? options.ownPrefix : options.ownRegion) = v;
+      if (arg == "--call" && v.find_first_not_of(" \t") == std::string::npos)
+        return std::string("--call needs a callsign");
+      (arg == "--call"     ? options.ownCall
+       : arg == "--prefix" ? options.ownPrefix
+                           : options.ownRegion) = v;
     } else if (arg == "--start" || arg == "--end") {
       if (!value(v)) return arg + " needs a date";
       const std::optional<double> day = ParseAdifDate(v);
       if (!day) return arg + " " + v + " is not a date YYYYMMDD";
       (arg == "--start" ? options.start : options.end) = day;
     } else if (arg == "--bands") {
-      if (!value(v) || (v != "metres" && v != "adif")) return std::string("--bands takes metres or adif");
+      if (!value(v) || (v != "metres" && v != "adif"))
+        return std::string("--bands takes metres or adif");
       options.bands = v == "adif" ? readers::BandLabels::Adif : readers::BandLabels::Metres;
-    } else if (const auto* flag = std::find_if(std::begin(kEntrantFlags), std::end(kEntrantFlags),
-                                               [&arg](const EntrantFlag& f) { return arg == f.flag; });
+    } else if (const auto* flag =
+                   std::find_if(std::begin(kEntrantFlags), std::end(kEntrantFlags),
+                                [&arg](const EntrantFlag& f) { return arg == f.flag; });
                flag != std::end(kEntrantFlags)) {
       if (!value(v)) return arg + " needs a text";
       c.dialog.push_back({flag->controlId, LineBreaks(v)});
@@ -130,7 +136,8 @@ std::variant<ScoreCommand, std::string> ParseScoreCommand(int argc, char** argv)
   if (c.logFile.empty()) return std::string("no log given");
   if (!c.dialog.empty() && !c.exportRun) return std::string("entrant fields need --export");
   if (!c.host.empty() && c.dll.empty()) return std::string("--host needs --dll");
-  if (!c.dll.empty() && c.host.empty()) c.host = (fs::path(c.dll).parent_path() / "kvaro-host.exe").string();
+  if (!c.dll.empty() && c.host.empty())
+    c.host = (fs::path(c.dll).parent_path() / "kvaro-host.exe").string();
   // Wine starts only for files that are there.
   for (const std::string* file : {&c.dll, &c.host}) {
     std::error_code ec;

@@ -19,11 +19,20 @@ std::string EscapeText(std::string_view text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -75,10 +84,17 @@ std::optional<ResetLine> ParseReset(const Fields& f) {
 
 std::optional<ContactLine> ParseContact(const Fields& f) {
   if (f.size() != 12 || (f[0] != "add" && f[0] != "remove")) return std::nullopt;
-  return ContactLine{f[1], ParseDate(f[2]), static_cast<std::uint32_t>(std::strtoul(f[3].c_str(), nullptr, 10)),
-                     f[4],  f[5],          f[6],
-                     f[7],  f[8],          f[9],
-                     f[10], f[11]};
+  return ContactLine{f[1],
+                     ParseDate(f[2]),
+                     static_cast<std::uint32_t>(std::strtoul(f[3].c_str(), nullptr, 10)),
+                     f[4],
+                     f[5],
+                     f[6],
+                     f[7],
+                     f[8],
+                     f[9],
+                     f[10],
+                     f[11]};
 }
 
 std::optional<CheckLine> ParseCheck(const Fields& f) {
@@ -87,14 +103,16 @@ std::optional<CheckLine> ParseCheck(const Fields& f) {
 }
 
 std::string ResetText(const ResetLine& r) {
-  return "reset\t" + std::to_string(r.exportFlag) + '\t' + r.call + '\t' + FormatDate(r.start.value) + '\t' +
-         FormatDate(r.end.value) + '\t' + r.prefix + '\t' + r.region + '\n';
+  return "reset\t" + std::to_string(r.exportFlag) + '\t' + r.call + '\t' +
+         FormatDate(r.start.value) + '\t' + FormatDate(r.end.value) + '\t' + r.prefix + '\t' +
+         r.region + '\n';
 }
 
 std::string ContactText(const char* command, const ContactLine& c) {
-  return std::string(command) + '\t' + c.call + '\t' + FormatDate(c.time.value) + '\t' + std::to_string(c.freqHz) +
-         '\t' + c.mode + '\t' + c.rstSent + '\t' + c.rstReceived + '\t' + c.exchgSent + '\t' + c.exchgReceived +
-         '\t' + c.prefix + '\t' + c.region + '\t' + c.band + '\n';
+  return std::string(command) + '\t' + c.call + '\t' + FormatDate(c.time.value) + '\t' +
+         std::to_string(c.freqHz) + '\t' + c.mode + '\t' + c.rstSent + '\t' + c.rstReceived + '\t' +
+         c.exchgSent + '\t' + c.exchgReceived + '\t' + c.prefix + '\t' + c.region + '\t' + c.band +
+         '\n';
 }
 
 std::string CheckText(const CheckLine& c) {

@@ -90,7 +90,8 @@ std::optional<CheckLine> ParseCheck(const Fields& f);
 
 // The lines, each ending with "\n".
 std::string ResetText(const ResetLine& reset);
-std::string ContactText(const char* command, const ContactLine& contact);  // command: "add" or "remove"
+std::string ContactText(const char* command,
+                        const ContactLine& contact);  // command: "add" or "remove"
 std::string CheckText(const CheckLine& check);
 std::string DialogTypeText(int controlId, std::string_view text);
 

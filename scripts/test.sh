@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing (as root), builds everything with warnings as
-# errors and runs every test: the native unit tests, the scorer's tests and
+# Installs what is missing (as root), checks that the C++ sources are
+# formatted, builds everything with warnings as errors and runs every test: the native unit tests, the scorer's tests and
 # the end-to-end tests of KVARO.dll under Wine; then the native tests again,
 # built with clang under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # each fuzz target for a bounded time (KVARO_FUZZ_SECONDS, 60 by default).
@@ -23,6 +23,8 @@ stage() {  # stage NAME COMMAND...: runs and times one stage
 if [ "$(id -u)" -eq 0 ]; then
   stage setup bash "$root/scripts/setup.sh"
 fi
+# Every C++ source as clang-format (.clang-format) writes it.
+stage format bash -c 'cd "$1" && git ls-files -z "*.cpp" "*.h" | xargs -0 clang-format --dry-run --Werror' - "$root"
 stage build bash "$root/scripts/build.sh" -DKVARO_WERROR=ON
 ctest_log=$build/ctest.log
 stage tests bash -c 'ctest --test-dir "$1" --output-on-failure -j "$(nproc)" | tee "$2"' - "$build" "$ctest_log"

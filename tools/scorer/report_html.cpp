@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "base/contest.h"
-#include "base/ole_date_time.h"
 #include "tools/pages/html.h"
 #include "tools/pages/page_frame.h"
 
@@ -81,10 +80,6 @@ constexpr pages::TableColumn kCheckColumns[] = {
     {"time"}, {"band"}, {"mode"}, {"call"}, {"kind", nullptr, nullptr, true}, {"text"},
 };
 
-std::string Time(double oleDate, const char* format = "%Y-%m-%d %H:%M") {
-  return FormatOleDate({oleDate, COleDateTime::valid}, format);
-}
-
 std::string Row(std::span<const std::string> cells) {
   std::string out = "[";
   for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + cells[i];
@@ -117,11 +112,6 @@ class Page {
            kPalette[band % std::size(kPalette)] + "\"></span>";
   }
 
-  std::size_t BandIndex(const std::string& band) const {
-    return static_cast<std::size_t>(std::find(m_.bands.begin(), m_.bands.end(), band) -
-                                    m_.bands.begin());
-  }
-
   void Legend() {
     h_ << "<p class=\"legend\">";
     for (std::size_t b = 0; b < m_.bands.size(); ++b)
@@ -147,7 +137,7 @@ class Page {
         if (!cell.empty() && cell.front() == ' ') cell.erase(0, 1);
         const char* tag = headRow ? "th" : "td";
         h_ << '<' << tag << (col ? " class=\"n\"" : "") << '>';
-        if (col == 0 && !headRow && cell != "Total") h_ << Swatch(BandIndex(cell));
+        if (col == 0 && !headRow && cell != "Total") h_ << Swatch(m_.BandIndex(cell));
         h_ << HtmlEscaped(cell) << "</" << tag << '>';
         from = tab + 1;
       }
@@ -203,7 +193,7 @@ class Page {
       }
       if (hr % 6 == 0) {
         h_ << "<text x=\"" << left + hr * barW << "\" y=\"" << top + plotH + 16 << "\">"
-           << Time(m_.start + hr / 24.0, "%d %H:%M") << "</text>";
+           << ReportTime(m_.start + hr / 24.0, "%d %H:%M") << "</text>";
       }
     }
     h_ << "<text x=\"" << left + plotW / 2 << "\" y=\"" << height - 6
@@ -246,9 +236,9 @@ class Page {
     };
     const BestWindow &best10 = m_.shortWindow, &best60 = m_.longWindow;
     h_ << "<div class=\"facts\"><div>Best 10 minutes<b id=\"best-10\">" << best10.qsos
-       << " QSOs</b>from " << Time(best10.fromMinute / 1440.0, "%H:%M") << " (" << best10.qsos * 6
-       << " per hour)</div><div>Best 60 minutes<b id=\"best-60\">" << best60.qsos
-       << " QSOs</b>from " << Time(best60.fromMinute / 1440.0, "%H:%M")
+       << " QSOs</b>from " << ReportTime(best10.fromMinute / 1440.0, "%H:%M") << " ("
+       << best10.qsos * 6 << " per hour)</div><div>Best 60 minutes<b id=\"best-60\">" << best60.qsos
+       << " QSOs</b>from " << ReportTime(best60.fromMinute / 1440.0, "%H:%M")
        << "</div><div>On-time<b id=\"on-time\">" << duration(m_.onMinutes)
        << "</b>from the first QSO to the last</div><div>Off-time<b id=\"off-time\">"
        << duration(m_.offMinutes) << "</b>" << m_.breaks << (m_.breaks == 1 ? " break" : " breaks")
@@ -303,9 +293,12 @@ class Page {
       for (std::size_t i = 0; i < m_.checks.size(); ++i) {
         const ReportCheck& c = m_.checks[i];
         const ReplayContact& q = *m_.qsos[c.qso].contact;
-        const std::string cells[] = {JsonString(Time(q.time)), JsonString(q.band),
-                                     JsonString(q.mode),       JsonString(q.call),
-                                     JsonString(c.kind),       JsonString(c.text)};
+        const std::string cells[] = {JsonString(ReportTime(q.time)),
+                                     JsonString(q.band),
+                                     JsonString(q.mode),
+                                     JsonString(q.call),
+                                     JsonString(c.kind),
+                                     JsonString(c.text)};
         static_assert(std::size(cells) == std::size(kCheckColumns));
         h_ << (i ? ",\n" : "") << Row(cells);
       }
@@ -343,7 +336,7 @@ class Page {
       const ReportQso& q = m_.qsos[i];
       const ReplayContact& c = *q.contact;
       std::array<std::string, std::size(kQsoColumns)> cells;
-      cells[kTime] = JsonString(Time(c.time));
+      cells[kTime] = JsonString(ReportTime(c.time));
       cells[kBand] = JsonString(c.band);
       cells[kMode] = JsonString(c.mode);
       cells[kCall] = JsonString(c.call);

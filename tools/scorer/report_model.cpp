@@ -15,10 +15,6 @@ namespace {
 
 using readers::IsSerialNumber;
 
-std::string Time(double oleDate) {
-  return FormatOleDate({oleDate, COleDateTime::valid}, "%Y-%m-%d %H:%M");
-}
-
 ContactTexts TextsOf(const ReplayContact& c) {
   return {c.call,        c.prefix,  c.region,        c.band,     c.mode,
           c.rstReceived, c.rstSent, c.exchgReceived, c.exchgSent};
@@ -60,17 +56,12 @@ class Builder {
   }
 
  private:
-  std::size_t BandIndex(const std::string& band) const {
-    return static_cast<std::size_t>(std::find(m_.bands.begin(), m_.bands.end(), band) -
-                                    m_.bands.begin());
-  }
-
   void Qsos() {
     const OwnStation own{plan_.ownPrefix, plan_.ownRegion, IsGreekPrefix(plan_.ownPrefix)};
     MultiplierCount inLogOrder;
     for (std::size_t i = 0; i < plan_.contacts.size(); ++i) {
       const ReplayContact& c = plan_.contacts[i];
-      ReportQso q{&c, i, BandIndex(c.band), RateContact(own, c.prefix, c.region)};
+      ReportQso q{&c, i, m_.BandIndex(c.band), RateContact(own, c.prefix, c.region)};
       if (q.band == m_.bands.size())
         m_.bands.push_back(c.band);  // a band the summary has no row for
       q.dupe = i < in_.outcome->checks.size() && in_.outcome->checks[i] == 0;
@@ -171,7 +162,7 @@ class Builder {
                     : now.exchgReceived != before.exchgReceived) {
           Add(list[k], "exchange",
               call + " sent " + now.exchgReceived + " after " + before.exchgReceived + " at " +
-                  Time(before.time));
+                  ReportTime(before.time));
         }
       }
     }
@@ -225,7 +216,7 @@ class Builder {
       if (it != nearMiss.end())
         Add(q.index, "near miss", c.call + " is one edit from " + it->second + " on this band");
       if (in_.periodStart && (c.time < *in_.periodStart || c.time >= *in_.periodEnd + 1.0)) {
-        Add(q.index, "outside the period", "logged at " + Time(c.time));
+        Add(q.index, "outside the period", "logged at " + ReportTime(c.time));
       }
     }
     std::sort(m_.checks.begin(), m_.checks.end(),
@@ -240,6 +231,14 @@ class Builder {
 }  // namespace
 
 ReportModel BuildReportModel(const ReportInput& input) { return Builder(input).Build(); }
+
+std::size_t ReportModel::BandIndex(const std::string& band) const {
+  return static_cast<std::size_t>(std::find(bands.begin(), bands.end(), band) - bands.begin());
+}
+
+std::string ReportTime(double oleDate, const char* format) {
+  return FormatOleDate({oleDate, COleDateTime::valid}, format);
+}
 
 const char* PointsCaseText(PointsCase why) {
   switch (why) {

@@ -84,9 +84,15 @@ struct ReportModel {
   int breaks = 0;
 
   std::vector<BandBreakdown> breakdown;  // per band, as `bands`
+
+  // The index of a band in `bands`, or bands.size() for one it lacks.
+  std::size_t BandIndex(const std::string& band) const;
 };
 
 ReportModel BuildReportModel(const ReportInput& input);
+
+// A time of the log as the report writes it (UTC).
+std::string ReportTime(double oleDate, const char* format = "%Y-%m-%d %H:%M");
 
 // How the report names a case of the points table.
 const char* PointsCaseText(PointsCase why);

@@ -50,7 +50,7 @@ TEST_F(CheckCliTest, ChecksAFolderOfLogs) {
   const std::string results = ReadFile("out/results.csv");
   // DL1KV claims 9, the plug-in scores its log 8*(2+1) = 24 as filed, and
   // the one good QSO, with a Greek station of its own continent, 5*(1+1).
-  EXPECT_NE(results.find("\nDL1KV,SINGLE-OP,9,24,2,1,0,0,0,0,1,0,0,0,5,2,10,0.0\n"),
+  EXPECT_NE(results.find("\nDL1KV,SINGLE-OP,9,24,2,1,0,0,0,0,1,0,0,0,0,0,5,2,10,0.0\n"),
             std::string::npos)
       << results;
   EXPECT_NE(ReadFile("out/ubn/DL1KV.txt").find("line 6: 2013-06-15 1310 20m CW K1ZZ"),

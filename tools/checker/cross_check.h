@@ -6,10 +6,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tools/readers/cabrillo_reader.h"
+#include "tools/readers/known_calls.h"
 
 namespace kvaro::checker {
 
@@ -22,12 +25,14 @@ enum class Status : std::uint8_t {
   Unique,
   OutOfPeriod,
   Invalid,
-  XQso
+  XQso,
+  WrongBand,
+  OutOfTime
 };
-inline constexpr std::size_t kStatuses = 9;
+inline constexpr std::size_t kStatuses = 11;
 inline constexpr std::array<const char*, kStatuses> kStatusNames = {
-    "good",   "dupe",          "nil",     "busted-call", "busted-exchange",
-    "unique", "out-of-period", "invalid", "x-qso"};
+    "good",          "dupe",    "nil",   "busted-call", "busted-exchange", "unique",
+    "out-of-period", "invalid", "x-qso", "wrong-band",  "out-of-time"};
 
 struct Entrant {
   std::string file;
@@ -39,6 +44,17 @@ struct Verdict {
   int matchLog = -1;         // the other log's line that confirms or contradicts this one
   std::size_t matchQso = 0;  // its index in that log's QSOs
   std::string corrected;     // busted-call: the call that was sent
+  std::string expected;      // busted-exchange: the exchange that was sent
+  // A line of no other log: the calls it may have been (one or two edits
+  // from a call of the band and minute), when no bust could be decided.
+  std::vector<std::string> possibleCalls;
+};
+
+// A run of a log's QSOs whose clock differs from the rest of the log, and
+// was corrected as a block.
+struct ClockBlock {
+  std::size_t firstQso = 0, lastQso = 0;  // indices into the log's QSOs
+  int offsetMinutes = 0;                  // the block's own offset, against the other logs
 };
 
 // A busted call is looked for among the lines that the worked station's log
@@ -49,11 +65,22 @@ inline constexpr std::size_t kBustCandidatesPerMinute = 32;
 struct CheckOptions {
   readers::CabrilloPeriod period;  // the first and last minute of the contest
   int windowMinutes = 5;  // how far apart two logs' times of one QSO may be, after clock correction
+  // The super-check-partial list: a call that one log alone worked is a
+  // unique only when the list lacks it. None: every such call is.
+  const readers::KnownCalls* knownCalls = nullptr;
+  // The committee's lists: calls that are right whatever the logs say, calls
+  // that are wrong, and logs (by call) known to be incomplete, whose
+  // partners get no NIL from them.
+  std::set<std::string> goodCalls, badCalls, incompleteLogs;
+  // For each log, its QSO lines past the operating time its category
+  // allows (out-of-time); none: no rule.
+  std::function<std::vector<bool>(const readers::CabrilloLog&)> pastAllowance;
 };
 
 struct CrossCheckResult {
-  std::vector<std::vector<Verdict>> verdicts;  // [log][QSO]
-  std::vector<int> offsetMinutes;              // each log's clock, against the others'
+  std::vector<std::vector<Verdict>> verdicts;        // [log][QSO]
+  std::vector<int> offsetMinutes;                    // each log's clock, against the others'
+  std::vector<std::vector<ClockBlock>> clockBlocks;  // [log]: its blocks of another clock
 };
 
 CrossCheckResult CrossCheck(const std::vector<Entrant>& logs, const CheckOptions& options);

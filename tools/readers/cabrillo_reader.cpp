@@ -215,6 +215,14 @@ class Reader {
 
 }  // namespace
 
+int CabrilloCategory::Hours() const {
+  int hours = 0;
+  const auto [end, ec] = std::from_chars(time.data(), time.data() + time.size(), hours);
+  return ec == std::errc() && std::string_view(end, time.data() + time.size() - end) == "-HOURS"
+             ? hours
+             : 0;
+}
+
 bool CabrilloLog::HasErrors() const {
   if (unlistedErrors > 0) return true;
   for (const CabrilloProblem& p : problems) {

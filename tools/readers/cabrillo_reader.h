@@ -28,6 +28,17 @@ struct CabrilloQso {
   std::string mode;           // as written, upper case: CW, PH, RY, FM, DG
   double time = 0.0;          // OLE date, minutes
   std::string sentCall, sentRst, sentExch, call, rcvdRst, rcvdExch;
+  std::string transmitter;  // the transmitter number of a multi-transmitter log, when given
+};
+
+// The categories of a log, each value normalised (upper case, as Cabrillo
+// 3.0 names it); empty when the log does not give it.
+struct CabrilloCategory {
+  std::string operatorKind, assisted, band, mode, power, station, transmitter, time, overlay;
+
+  bool Checklog() const { return operatorKind == "CHECKLOG"; }
+  // The hours of a TIME category ("6-HOURS": 6); 0 without one.
+  int Hours() const;
 };
 
 struct CabrilloProblem {
@@ -40,6 +51,7 @@ struct CabrilloLog {
   std::string version;   // of START-OF-LOG:
   std::string callsign;  // CALLSIGN:
   std::string category;  // CATEGORY:, or the CATEGORY-* values joined by blanks
+  CabrilloCategory categories;
   std::optional<long long> claimedScore;
   bool ended = false;  // END-OF-LOG: was there
   std::vector<CabrilloQso> qsos;

@@ -5,6 +5,7 @@
 
 #include "tools/readers/call_similarity.h"
 #include "tools/checker/cross_check.h"
+#include "tools/readers/known_calls.h"
 
 namespace kvaro::checker {
 namespace {
@@ -17,19 +18,33 @@ TEST(CallSimilarity, Table) {
     const char *logged, *sent;
     bool cw, miscopied;
   } cases[] = {
-      {"DL1ABD", "DL1ABC", false, true},   // one letter changed
-      {"DL1AB", "DL1ABC", false, true},    // one dropped
-      {"DL1ABCC", "DL1ABC", false, true},  // one added
-      {"DL1ACB", "DL1ABC", false, false},  // two changed
-      {"DL1ABC", "DL1ABC", true, false},   // the same call is no miscopy
-      {"K1AB", "K1ETB", true, true},       // E and T run together into A
-      {"K1AB", "K1ETB", false, false},     // only on CW
-      {"K1ETB", "K1AB", true, true},       // and apart
-      {"SV1XYZ", "SV1AET", true, false},   // neither
-      {"KS1AB", "K1AB", false, true},      // one letter added
+      {"DL1ABD", "DL1ABC", false, true},    // one letter changed
+      {"DL1AB", "DL1ABC", false, true},     // one dropped
+      {"DL1ABCC", "DL1ABC", false, true},   // one added
+      {"DL1ACB", "DL1ABC", false, true},    // two neighbours swapped: one slip
+      {"DL1AXY", "DL1ABC", false, false},   // two changed
+      {"DL1ABC/P", "DL1ABC", false, true},  // a portable suffix dropped
+      {"DL1ABC/M", "DL1ABC/P", false, true},
+      {"DL1ABC/X", "DL1ABC", false, false},  // no portable suffix
+      {"DL1ABC", "DL1ABC", true, false},     // the same call is no miscopy
+      {"K1AB", "K1ETB", true, true},         // E and T run together into A
+      {"K1AB", "K1ETB", false, false},       // only on CW
+      {"K1ETB", "K1AB", true, true},         // and apart
+      {"SV1XYZ", "SV1AET", true, false},     // neither
+      {"KS1AB", "K1AB", false, true},        // one letter added
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MayBeMiscopied(c.logged, c.sent, c.cw), c.miscopied) << c.logged << " for " << c.sent;
+  }
+  struct Distance {
+    const char *a, *b;
+    std::size_t edits;
+  } distances[] = {
+      {"K1ABC", "K1ABC", 0}, {"K1ABC", "K1ACB", 1}, {"K1ABC", "K1AB", 1},
+      {"K1ABC", "K1XBY", 2}, {"K1ABC", "K1BAX", 2}, {"K1ABC", "W9XYZ", 3},
+  };
+  for (const Distance& d : distances) {
+    EXPECT_EQ(readers::EditDistance(d.a, d.b, 2), d.edits) << d.a << " " << d.b;
   }
   EXPECT_TRUE(MorseSimilar("EEE", "S"));
   EXPECT_FALSE(MorseSimilar("O", "E"));
@@ -41,6 +56,8 @@ struct Line {
   int minute;
   std::string call, rcvd, mode = "CW";
   bool x = false;
+  std::string band = "20m";
+  std::uint32_t khz = 14025;
 };
 
 Entrant Log(const std::string& callsign, const std::vector<Line>& lines, int clockOffset = 0) {
@@ -53,8 +70,8 @@ Entrant Log(const std::string& callsign, const std::vector<Line>& lines, int clo
     q.line = e.log.qsos.size() + 10;
     q.readable = true;
     q.xQso = l.x;
-    q.freqKhz = 14025;
-    q.band = "20m";
+    q.freqKhz = l.khz;
+    q.band = l.band;
     q.mode = l.mode;
     q.time = 45000.5 + (l.minute + clockOffset) / 1440.0;
     q.sentCall = callsign;
@@ -109,6 +126,142 @@ TEST(CrossCheck, EveryStatusFromAHandMadeContest) {
   EXPECT_EQ(r.verdicts[3][0].matchLog, 0);
   EXPECT_EQ(status(4, 0), "good");
   EXPECT_EQ(r.offsetMinutes[2] - r.offsetMinutes[0], 7);
+}
+
+// One hand-made contest per rule of real errors; each line's status as a
+// committee would judge it.
+class CrossCheckRules : public ::testing::Test {
+ protected:
+  std::string Status(std::size_t log, std::size_t qso) const {
+    return kStatusNames[static_cast<std::size_t>(result.verdicts[log][qso].status)];
+  }
+  void Check(const std::vector<Entrant>& logs) { result = CrossCheck(logs, options); }
+  CheckOptions options{{45000.5, 45001.5}};
+  CrossCheckResult result;
+};
+
+TEST_F(CrossCheckRules, BustsOfTwoEditsAndSwapsAndTheCandidateThatFitsBest) {
+  Check({
+      Log("AA1A", {{10, "B2BB", "1"},    // BB2B with two characters swapped: one slip
+                   {20, "CX3Y", "1"},    // CC3C with two changed, in the same minute
+                   {40, "DX4Y", "1"}}),  // DD4D with two changed, four minutes apart
+      Log("BB2B", {{10, "AA1A", "1"}}),
+      Log("CC3C", {{20, "AA1A", "2"}}),
+      Log("DD4D", {{44, "AA1A", "3"}}),
+  });
+  EXPECT_EQ(Status(0, 0), "busted-call");
+  EXPECT_EQ(result.verdicts[0][0].corrected, "BB2B");
+  EXPECT_EQ(Status(0, 1), "busted-call");
+  EXPECT_EQ(result.verdicts[0][1].corrected, "CC3C");
+  EXPECT_EQ(Status(0, 2), "unique");  // two edits need the times within half the window
+  EXPECT_EQ(Status(3, 0), "nil");
+  EXPECT_EQ(result.verdicts[0][2].possibleCalls, std::vector<std::string>{});
+  // Of two lines that may be the miscopy of EE5E's call, the one on EE5E's
+  // frequency wins over the nearer one in time.
+  Check({
+      Log("AA1A", {{50, "EE5F", "1", "CW", false, "20m", 14030},
+                   {52, "EE5G", "2", "CW", false, "20m", 14001}}),
+      Log("EE5E", {{51, "AA1A", "1", "CW", false, "20m", 14001}}),
+  });
+  EXPECT_EQ(Status(0, 0), "unique");
+  EXPECT_EQ(result.verdicts[0][0].possibleCalls, std::vector<std::string>{"EE5E"});
+  EXPECT_EQ(Status(0, 1), "busted-call");
+  EXPECT_EQ(Status(1, 0), "good");
+}
+
+TEST_F(CrossCheckRules, AClockThatJumpsIsCorrectedAsABlock) {
+  // FF6F's clock jumps an hour ahead after its sixth QSO; ten stations
+  // worked it, each logging the right time, as HH0H's log shows.
+  std::vector<Line> jumped, reference;
+  std::vector<Entrant> logs(1);
+  for (int k = 0; k < 10; ++k) {
+    const std::string call = "GG" + std::to_string(k) + "G";
+    jumped.push_back({10 + 5 * k + (k >= 6 ? 60 : 0), call, "1"});
+    reference.push_back({12 + 5 * k, call, "2"});
+    logs.push_back(Log(call, {{10 + 5 * k, "FF6F", std::to_string(k + 1)},
+                              {12 + 5 * k, "HH0H", std::to_string(k + 1)}}));
+  }
+  logs[0] = Log("FF6F", jumped);
+  logs.push_back(Log("HH0H", reference));
+  Check(logs);
+  for (std::size_t k = 0; k < 10; ++k) {
+    EXPECT_EQ(Status(0, k), "good") << k;
+    EXPECT_EQ(Status(k + 1, 0), "good") << k;
+    EXPECT_EQ(result.offsetMinutes[k + 1], 0) << k;
+  }
+  ASSERT_EQ(result.clockBlocks[0].size(), 1u);
+  EXPECT_EQ(result.clockBlocks[0][0].firstQso, 6u);
+  EXPECT_EQ(result.clockBlocks[0][0].lastQso, 9u);
+  EXPECT_EQ(result.clockBlocks[0][0].offsetMinutes, 60);
+  EXPECT_TRUE(result.clockBlocks[1].empty());
+}
+
+TEST_F(CrossCheckRules, TheSideWhoseNeighboursShowTheOtherBandLoggedTheWrongBand) {
+  Check({
+      Log("AA1A",
+          {{29, "XX1X", "1"}, {30, "BB2B", "1", "CW", false, "40m", 7025}, {31, "XX2X", "2"}}),
+      Log("BB2B", {{28, "YY1Y", "1"}, {30, "AA1A", "2"}, {32, "YY2Y", "3"}}),
+  });
+  EXPECT_EQ(Status(0, 1), "wrong-band");
+  EXPECT_EQ(Status(1, 1), "good");
+  EXPECT_EQ(result.verdicts[1][1].matchLog, 0);
+  // When the neighbours do not tell, neither side is judged by the band.
+  Check({
+      Log("AA1A", {{30, "BB2B", "1", "CW", false, "40m", 7025}}),
+      Log("BB2B", {{30, "AA1A", "1"}}),
+  });
+  EXPECT_EQ(Status(0, 0), "nil");
+  EXPECT_EQ(Status(1, 0), "nil");
+}
+
+TEST_F(CrossCheckRules, SerialsOfAStationWithoutALogMustGrowWithTime) {
+  // NO1LOG sent 5, 10, 15 and 20 to four logs; AA1A copied 51 for 15.
+  Check({
+      Log("AA1A", {{30, "NO1LOG", "51"}}),
+      Log("BB2B", {{10, "NO1LOG", "5"}}),
+      Log("CC3C", {{20, "NO1LOG", "10"}}),
+      Log("DD4D", {{40, "NO1LOG", "20"}}),
+  });
+  EXPECT_EQ(Status(0, 0), "busted-exchange");
+  EXPECT_EQ(result.verdicts[0][0].expected, "15");
+  for (std::size_t log = 1; log < 4; ++log) EXPECT_EQ(Status(log, 0), "good") << log;
+  // A serial that fits between its neighbours is not judged, even if wrong.
+  Check({
+      Log("AA1A", {{30, "NO1LOG", "12"}}),
+      Log("BB2B", {{10, "NO1LOG", "5"}}),
+      Log("CC3C", {{20, "NO1LOG", "10"}}),
+      Log("DD4D", {{40, "NO1LOG", "20"}}),
+  });
+  EXPECT_EQ(Status(0, 0), "good");
+}
+
+TEST_F(CrossCheckRules, TheCommitteesListsAndTheKnownCalls) {
+  readers::KnownCalls known;
+  known.Load("ZZ9ZZ\n");
+  options.knownCalls = &known;
+  options.goodCalls = {"QQ9QQ"};
+  options.badCalls = {"XX1XX"};
+  options.incompleteLogs = {"BB2B"};
+  options.pastAllowance = [](const readers::CabrilloLog& log) {
+    std::vector<bool> past(log.qsos.size(), false);
+    if (log.callsign == "CC3C") past.back() = true;
+    return past;
+  };
+  Check({
+      Log("AA1A", {{10, "ZZ9ZZ", "1"},   // one log only, but a known station: good
+                   {20, "YY8YY", "1"},   // one log only, unknown: unique
+                   {30, "QQ9QQ", "1"},   // the committee says it is right
+                   {40, "XX1XX", "1"},   // the committee says it is wrong
+                   {50, "BB2B", "1"}}),  // BB2B's log is incomplete: no NIL
+      Log("BB2B", {}),
+      Log("CC3C", {{10, "DD4D", "1"}, {20, "DD4D", "2", "SSB"}}),
+  });
+  EXPECT_EQ(Status(0, 0), "good");
+  EXPECT_EQ(Status(0, 1), "unique");
+  EXPECT_EQ(Status(0, 2), "good");
+  EXPECT_EQ(Status(0, 3), "busted-call");
+  EXPECT_EQ(Status(0, 4), "good");
+  EXPECT_EQ(Status(2, 1), "out-of-time");
 }
 
 }  // namespace

@@ -1,15 +1,17 @@
 #include "tools/checker/cross_check.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "tools/readers/text.h"
 #include "tools/readers/call_similarity.h"
+#include "tools/readers/text.h"
 
 namespace kvaro::checker {
 namespace {
@@ -21,11 +23,15 @@ class Ids {
  public:
   std::uint32_t Of(const std::string& text) {
     const auto [it, added] = ids_.try_emplace(text, static_cast<std::uint32_t>(ids_.size()));
+    if (added) texts_.push_back(&it->first);
     return it->second;
   }
+  const std::string& Text(std::uint32_t id) const { return *texts_[id]; }
+  std::size_t size() const { return texts_.size(); }
 
  private:
   std::unordered_map<std::string, std::uint32_t> ids_;
+  std::vector<const std::string*> texts_;
 };
 
 // One QSO line in the index: who logged whom, on which band and mode, when.
@@ -33,14 +39,15 @@ struct Entry {
   std::uint32_t log, call, band, mode;
   std::int64_t minute;  // as logged, minutes since the OLE epoch
   std::uint32_t qso;
+  std::int64_t at = 0;  // the minute with the log's clock corrected
 };
 
 bool ByCall(const Entry& a, const Entry& b) {
-  return std::tie(a.log, a.call, a.band, a.mode, a.minute) <
-         std::tie(b.log, b.call, b.band, b.mode, b.minute);
+  return std::tie(a.log, a.call, a.band, a.mode, a.at) <
+         std::tie(b.log, b.call, b.band, b.mode, b.at);
 }
 bool ByTime(const Entry& a, const Entry& b) {
-  return std::tie(a.log, a.band, a.mode, a.minute) < std::tie(b.log, b.band, b.mode, b.minute);
+  return std::tie(a.log, a.band, a.mode, a.at) < std::tie(b.log, b.band, b.mode, b.at);
 }
 
 // Exchanges match when equal, serial numbers also when equal as numbers.
@@ -59,6 +66,11 @@ int Median(std::vector<std::int64_t>& values) {
   return static_cast<int>(values[values.size() / 2]);
 }
 
+// The fewest QSO lines of a clock block, and how many calls a unique line
+// may list as possible.
+constexpr std::size_t kBlockLines = 4;
+constexpr std::size_t kPossibleCalls = 5;
+
 class Checker {
  public:
   Checker(const std::vector<Entrant>& logs, const CheckOptions& options)
@@ -67,36 +79,55 @@ class Checker {
   CrossCheckResult Run() {
     result_.verdicts.resize(logs_.size());
     result_.offsetMinutes.assign(logs_.size(), 0);
+    result_.clockBlocks.resize(logs_.size());
     for (std::size_t i = 0; i < logs_.size(); ++i) {
       ownCall_.push_back(calls_.Of(logs_[i].log.callsign));
       logOfCall_[ownCall_.back()] = static_cast<int>(i);
     }
     JudgeLines();
-    std::sort(entries_.begin(), entries_.end(), ByCall);
+    Correct();
     EstimateOffsets();
+    FindClockBlocks();
+    Correct();
     Pair();
     FindBustedCalls();
+    FindWrongBands();
+    CheckSerialsOfStationsWithoutLog();
     JudgeTheRest();
     return std::move(result_);
   }
 
  private:
   Verdict& Of(const Entry& e) { return result_.verdicts[e.log][e.qso]; }
+  const Verdict& Of(const Entry& e) const { return result_.verdicts[e.log][e.qso]; }
   const CabrilloQso& Qso(const Entry& e) const { return logs_[e.log].log.qsos[e.qso]; }
-  std::int64_t Corrected(const Entry& e) const { return e.minute - result_.offsetMinutes[e.log]; }
   int LogOf(std::uint32_t call) const {
     const auto it = logOfCall_.find(call);
     return it == logOfCall_.end() ? -1 : it->second;
   }
+  bool Open(const Entry& e) const { return Of(e).status == Status::Good && !paired_[e.log][e.qso]; }
+  bool Counts(const Entry& e) const {
+    return Of(e).status == Status::Good || Of(e).status == Status::XQso;
+  }
+  // The clock offset of one line: its block's, or its log's.
+  int OffsetOf(std::uint32_t log, std::uint32_t qso) const {
+    for (const ClockBlock& b : result_.clockBlocks[log]) {
+      if (qso >= b.firstQso && qso <= b.lastQso) return b.offsetMinutes;
+    }
+    return result_.offsetMinutes[log];
+  }
 
   // What a line says of itself, in the order invalid, x-qso, out-of-period,
-  // dupe; every line that is read goes into the index.
+  // out-of-time, dupe, and the committee's bad calls; every line that is
+  // read goes into the index.
   void JudgeLines() {
     const double first = options_.period.first, last = options_.period.last + 0.5 / 1440;
     for (std::size_t i = 0; i < logs_.size(); ++i) {
       const std::vector<CabrilloQso>& qsos = logs_[i].log.qsos;
       std::vector<Verdict>& verdicts = result_.verdicts[i];
       verdicts.resize(qsos.size());
+      const std::vector<bool> past = options_.pastAllowance ? options_.pastAllowance(logs_[i].log)
+                                                            : std::vector<bool>(qsos.size(), false);
       std::unordered_set<std::string> worked;
       for (std::size_t j = 0; j < qsos.size(); ++j) {
         const CabrilloQso& q = qsos[j];
@@ -109,8 +140,12 @@ class Checker {
           status = Status::XQso;
         } else if (q.time < first || q.time > last) {
           status = Status::OutOfPeriod;
+        } else if (j < past.size() && past[j]) {
+          status = Status::OutOfTime;
         } else if (!worked.insert(q.call + '\t' + q.band + '\t' + q.mode).second) {
           status = Status::Dupe;
+        } else if (options_.badCalls.count(q.call)) {
+          status = Status::BustedCall;
         }
         entries_.push_back({static_cast<std::uint32_t>(i), calls_.Of(q.call), bands_.Of(q.band),
                             modes_.Of(q.mode), Minute(q.time), static_cast<std::uint32_t>(j)});
@@ -121,15 +156,28 @@ class Checker {
       paired_[i].assign(logs_[i].log.qsos.size(), false);
   }
 
-  bool Counts(const Entry& e) const {
-    return Of(e).status == Status::Good || Of(e).status == Status::XQso;
+  // Every entry's corrected minute from the offsets known so far, and the
+  // index in that order.
+  void Correct() {
+    for (Entry& e : entries_) e.at = e.minute - OffsetOf(e.log, e.qso);
+    std::sort(entries_.begin(), entries_.end(), ByCall);
   }
-  const Verdict& Of(const Entry& e) const { return result_.verdicts[e.log][e.qso]; }
 
   // The entries of `log` that worked `call` on `band` and `mode`.
   std::pair<std::size_t, std::size_t> Group(std::uint32_t log, std::uint32_t call,
                                             std::uint32_t band, std::uint32_t mode) const {
-    const Entry low{log, call, band, mode, INT64_MIN, 0}, high{log, call, band, mode, INT64_MAX, 0};
+    const Entry low{log, call, band, mode, 0, 0, INT64_MIN},
+        high{log, call, band, mode, 0, 0, INT64_MAX};
+    const auto begin = std::lower_bound(entries_.begin(), entries_.end(), low, ByCall);
+    const auto end = std::upper_bound(begin, entries_.end(), high, ByCall);
+    return {static_cast<std::size_t>(begin - entries_.begin()),
+            static_cast<std::size_t>(end - entries_.begin())};
+  }
+
+  // The entries of `log` that worked `call`, on any band and mode.
+  std::pair<std::size_t, std::size_t> Calls(std::uint32_t log, std::uint32_t call) const {
+    const Entry low{log, call, 0, 0, 0, 0, INT64_MIN};
+    const Entry high{log, call, UINT32_MAX, UINT32_MAX, 0, 0, INT64_MAX};
     const auto begin = std::lower_bound(entries_.begin(), entries_.end(), low, ByCall);
     const auto end = std::upper_bound(begin, entries_.end(), high, ByCall);
     return {static_cast<std::size_t>(begin - entries_.begin()),
@@ -157,33 +205,80 @@ class Checker {
     }
   }
 
-  // A log's clock offset: the median difference to its partners' times over
-  // the QSOs that match without doubt (one line each way on the band and
-  // mode, within an hour), taken twice so that the partners' offsets count.
-  void EstimateOffsets() {
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::int64_t>>
-        clear;  // log, partner, difference
+  // The QSOs that match without doubt: one line each way on the band and
+  // mode; (log, its QSO, partner, difference of the logged minutes).
+  struct Clear {
+    std::uint32_t log, qso, partner;
+    std::int64_t difference;
+  };
+  std::vector<Clear> ClearMatches() {
+    std::vector<Clear> clear;
     ForEachPairOfGroups([&](std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
       if (aEnd - a != 1 || bEnd - b != 1) return;
       const Entry &x = entries_[a], &y = entries_[b];
-      const std::int64_t d = x.minute - y.minute;
-      if (std::llabs(d) > 60) return;
-      clear.emplace_back(x.log, y.log, d);
-      clear.emplace_back(y.log, x.log, -d);
+      clear.push_back({x.log, x.qso, y.log, x.minute - y.minute});
+      clear.push_back({y.log, y.qso, x.log, y.minute - x.minute});
     });
-    std::sort(clear.begin(), clear.end());
+    std::sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) {
+      return std::tie(a.log, a.qso) < std::tie(b.log, b.qso);
+    });
+    return clear;
+  }
+
+  // A log's clock offset: the median difference to its partners' times over
+  // the QSOs that match without doubt within an hour, taken twice so that
+  // the partners' offsets count.
+  void EstimateOffsets() {
+    clear_ = ClearMatches();
     for (int round = 0; round < 2; ++round) {
       std::vector<int> next(logs_.size(), 0);
       std::vector<std::int64_t> values;
-      for (std::size_t k = 0; k < clear.size();) {
-        const std::uint32_t log = std::get<0>(clear[k]);
+      for (std::size_t k = 0; k < clear_.size();) {
+        const std::uint32_t log = clear_[k].log;
         values.clear();
-        for (; k < clear.size() && std::get<0>(clear[k]) == log; ++k) {
-          values.push_back(std::get<2>(clear[k]) + result_.offsetMinutes[std::get<1>(clear[k])]);
+        for (; k < clear_.size() && clear_[k].log == log; ++k) {
+          if (std::llabs(clear_[k].difference) > 60) continue;
+          values.push_back(clear_[k].difference + result_.offsetMinutes[clear_[k].partner]);
         }
         next[log] = Median(values);
       }
       result_.offsetMinutes = next;
+    }
+  }
+
+  // Runs of at least kBlockLines clear matches, in the order of the log's
+  // lines, whose offset differs from the log's by more than the window and
+  // agrees within it among them: a clock that jumped (reset at midnight, a
+  // computer swapped) for a block of the log.
+  void FindClockBlocks() {
+    const std::int64_t window = options_.windowMinutes;
+    for (std::size_t k = 0; k < clear_.size();) {
+      const std::uint32_t log = clear_[k].log;
+      std::size_t end = k;
+      while (end < clear_.size() && clear_[end].log == log) ++end;
+      const std::int64_t own = result_.offsetMinutes[log];
+      const auto offsetAt = [&](std::size_t i) {
+        return clear_[i].difference + result_.offsetMinutes[clear_[i].partner];
+      };
+      // A run [from, to) of clear matches off the log's clock and agreeing
+      // among them; the block reaches to the lines of the matches around it.
+      for (std::size_t from = k; from < end;) {
+        if (std::llabs(offsetAt(from) - own) <= window) {
+          ++from;
+          continue;
+        }
+        std::size_t to = from + 1;
+        while (to < end && std::llabs(offsetAt(to) - offsetAt(from)) <= window) ++to;
+        if (to - from >= kBlockLines) {
+          std::vector<std::int64_t> offsets;
+          for (std::size_t i = from; i < to; ++i) offsets.push_back(offsetAt(i));
+          const std::size_t first = from > k ? clear_[from - 1].qso + 1 : 0;
+          const std::size_t last = to < end ? clear_[to].qso - 1 : logs_[log].log.qsos.size() - 1;
+          result_.clockBlocks[log].push_back({first, last, Median(offsets)});
+        }
+        from = to;
+      }
+      k = end;
     }
   }
 
@@ -201,7 +296,7 @@ class Checker {
           ++b;
           continue;
         }
-        const std::int64_t d = Corrected(x) - Corrected(y);
+        const std::int64_t d = x.at - y.at;
         if (std::llabs(d) <= window) {
           Confirm(x, y);
           Confirm(y, x);
@@ -225,29 +320,60 @@ class Checker {
     v.matchQso = theirs.qso;
     if (v.status != Status::Good) return;  // an X-QSO stays what it is
     const CabrilloQso &m = Qso(mine), &t = Qso(theirs);
-    if (m.rcvdRst != t.sentRst || !SameExchange(m.rcvdExch, t.sentExch))
+    if (m.rcvdRst != t.sentRst || !SameExchange(m.rcvdExch, t.sentExch)) {
       v.status = Status::BustedExchange;
+      v.expected = m.rcvdRst != t.sentRst ? t.sentRst + " " + t.sentExch : t.sentExch;
+    }
+  }
+
+  // Whether `logged` may be a miscopy of the call `sent`, `minutes` apart:
+  // one edit or a slip (MayBeMiscopied), or two edits within half the
+  // window. The edits, or 0 when it may not.
+  std::size_t Miscopy(const std::string& logged, const std::string& sent, bool cw,
+                      std::int64_t minutes) const {
+    if (options_.goodCalls.count(logged)) return 0;  // the committee says it is right
+    if (readers::MayBeMiscopied(logged, sent, cw)) return 1;
+    if (2 * std::llabs(minutes) <= options_.windowMinutes &&
+        readers::EditDistance(logged, sent, 2) == 2) {
+      return 2;
+    }
+    return 0;
   }
 
   // A line that the other log does not hold may be one whose call was
   // miscopied: the station that was really worked logged this one at that
-  // band, mode and time, and its call is close to the one logged.
+  // band, mode and time, and its call is close to the one logged. Of several
+  // such lines, the one whose frequency agrees within 1 kHz, then the
+  // nearest in time, then the fewest edits.
   void FindBustedCalls() {
     byTime_ = entries_;
     std::sort(byTime_.begin(), byTime_.end(), ByTime);
     const std::int64_t window = options_.windowMinutes;
     for (const Entry& theirs : entries_) {
-      if (Of(theirs).status != Status::Good || paired_[theirs.log][theirs.qso]) continue;
+      if (!Open(theirs)) continue;
       const int miscopier = LogOf(theirs.call);
       if (miscopier < 0) continue;
       const std::string& sent = logs_[theirs.log].log.callsign;
-      const bool cw = Qso(theirs).mode == "CW";
-      const std::int64_t t = Corrected(theirs) + result_.offsetMinutes[miscopier];
-      const Entry low{
-          static_cast<std::uint32_t>(miscopier), 0, theirs.band, theirs.mode, t - window, 0};
-      const Entry high{
-          static_cast<std::uint32_t>(miscopier), 0, theirs.band, theirs.mode, t + window, 0};
+      const CabrilloQso& said = Qso(theirs);
+      const bool cw = said.mode == "CW";
+      // Both sides' minutes are corrected, so lines of clock blocks are found
+      // where they belong.
+      const Entry low{static_cast<std::uint32_t>(miscopier),
+                      0,
+                      theirs.band,
+                      theirs.mode,
+                      0,
+                      0,
+                      theirs.at - window};
+      const Entry high{static_cast<std::uint32_t>(miscopier),
+                       0,
+                       theirs.band,
+                       theirs.mode,
+                       0,
+                       0,
+                       theirs.at + window};
       const Entry* best = nullptr;
+      std::tuple<int, std::int64_t, std::size_t> bestRank{};
       std::int64_t minute = INT64_MIN;
       std::size_t ofMinute = 0;
       for (auto it = std::lower_bound(byTime_.begin(), byTime_.end(), low, ByTime);
@@ -255,19 +381,30 @@ class Checker {
         // At most kBustCandidatesPerMinute lines of one minute are looked
         // at, so that a log of many lines in one minute costs no more than
         // a real one for each line that worked it.
-        if (it->minute != minute) {
-          minute = it->minute;
+        if (it->at != minute) {
+          minute = it->at;
           ofMinute = 0;
         }
         if (++ofMinute > kBustCandidatesPerMinute) {
           Entry next = *it;
-          next.minute = minute + 1;
+          next.at = minute + 1;
           it = std::lower_bound(it, byTime_.end(), next, ByTime) - 1;
           continue;
         }
-        if (Of(*it).status != Status::Good || paired_[it->log][it->qso]) continue;
-        if (!readers::MayBeMiscopied(Qso(*it).call, sent, cw)) continue;
-        if (!best || std::llabs(it->minute - t) < std::llabs(best->minute - t)) best = &*it;
+        if (!Open(*it)) continue;
+        const std::int64_t apart = std::llabs(it->at - theirs.at);
+        const std::size_t edits = Miscopy(Qso(*it).call, sent, cw, apart);
+        if (edits == 0) continue;
+        const CabrilloQso& logged = Qso(*it);
+        const bool sameFrequency =
+            said.freqKhz > 0 && logged.freqKhz > 0 &&
+            (said.freqKhz > logged.freqKhz ? said.freqKhz - logged.freqKhz
+                                           : logged.freqKhz - said.freqKhz) <= 1;
+        const std::tuple<int, std::int64_t, std::size_t> rank{sameFrequency ? 0 : 1, apart, edits};
+        if (!best || rank < bestRank) {
+          best = &*it;
+          bestRank = rank;
+        }
       }
       if (!best) continue;
       Verdict& busted = Of(*best);
@@ -283,8 +420,150 @@ class Checker {
     }
   }
 
-  // What no log confirmed: NIL when the worked station sent a log, good
-  // when others worked it too, else unique.
+  // The band of the line before and after a QSO in its own log: how many of
+  // the two are on `band`.
+  int NeighboursOn(std::uint32_t log, std::uint32_t qso, const std::string& band) const {
+    const std::vector<CabrilloQso>& qsos = logs_[log].log.qsos;
+    int on = 0;
+    for (int step : {-1, 1}) {
+      for (std::int64_t k = static_cast<std::int64_t>(qso) + step;
+           k >= 0 && k < static_cast<std::int64_t>(qsos.size()); k += step) {
+        const CabrilloQso& q = qsos[static_cast<std::size_t>(k)];
+        if (!q.readable || q.xQso) continue;
+        on += q.band == band;
+        break;
+      }
+    }
+    return on;
+  }
+
+  // Both logs hold the QSO within the window, each naming the other on the
+  // same mode, but on different bands: the side whose neighbouring lines are
+  // on the other side's band logged the wrong band; the other side keeps its
+  // QSO. When the neighbours do not tell, both stay unconfirmed.
+  void FindWrongBands() {
+    const std::int64_t window = options_.windowMinutes;
+    for (const Entry& x : entries_) {
+      if (!Open(x)) continue;
+      const int other = LogOf(x.call);
+      if (other < 0 || static_cast<std::uint32_t>(other) == x.log) continue;
+      const auto [begin, end] = Calls(static_cast<std::uint32_t>(other), ownCall_[x.log]);
+      for (std::size_t k = begin; k < end; ++k) {
+        const Entry& y = entries_[k];
+        if (y.mode != x.mode || y.band == x.band || !Open(y) || std::llabs(y.at - x.at) > window)
+          continue;
+        const int xOff = NeighboursOn(x.log, x.qso, Qso(y).band);
+        const int yOff = NeighboursOn(y.log, y.qso, Qso(x).band);
+        if (xOff == yOff) continue;
+        const Entry& wrong = xOff > yOff ? x : y;
+        const Entry& right = xOff > yOff ? y : x;
+        Confirm(right, wrong);
+        paired_[wrong.log][wrong.qso] = true;
+        Verdict& v = Of(wrong);
+        v.status = Status::WrongBand;
+        v.matchLog = static_cast<int>(right.log);
+        v.matchQso = right.qso;
+        break;
+      }
+    }
+  }
+
+  // A station that sent no log still sent serial numbers that grow with
+  // time. Over every line that worked it, in corrected time order, the
+  // longest run of serials that never goes down is taken as what it sent;
+  // a serial off that run, and outside what the run's neighbours allow
+  // within the window's time, is a busted exchange, with the serial that
+  // fits there as the expected one.
+  void CheckSerialsOfStationsWithoutLog() {
+    const std::int64_t window = options_.windowMinutes;
+    std::vector<std::size_t> order(entries_.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+      return std::tie(entries_[a].call, entries_[a].at) <
+             std::tie(entries_[b].call, entries_[b].at);
+    });
+    std::vector<const Entry*> lines;
+    std::vector<long> serials;
+    for (std::size_t g = 0; g < order.size();) {
+      const std::uint32_t call = entries_[order[g]].call;
+      std::size_t end = g;
+      lines.clear();
+      serials.clear();
+      for (; end < order.size() && entries_[order[end]].call == call; ++end) {
+        const Entry& e = entries_[order[end]];
+        const std::string& rcvd = Qso(e).rcvdExch;
+        if (!Open(e) || !readers::IsSerialNumber(rcvd) || rcvd.empty()) continue;
+        lines.push_back(&e);
+        serials.push_back(std::atol(rcvd.c_str()));
+      }
+      g = end;
+      if (LogOf(call) >= 0 || lines.size() < 3) continue;
+      const std::vector<bool> kept = NonDecreasingRun(serials);
+      std::vector<std::size_t> run;  // the kept lines, in time order; their serials never go down
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (kept[i]) run.push_back(i);
+      }
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (kept[i]) continue;
+        // The run's serials around it, widened by the window's time.
+        const std::int64_t at = lines[i]->at;
+        const auto before = std::partition_point(
+            run.begin(), run.end(), [&](std::size_t j) { return lines[j]->at < at - window; });
+        const auto after = std::partition_point(
+            run.begin(), run.end(), [&](std::size_t j) { return lines[j]->at <= at + window; });
+        if (before == run.begin() || after == run.end()) continue;
+        const long low = serials[*(before - 1)], high = serials[*after];
+        if (serials[i] >= low && serials[i] <= high) continue;
+        Verdict& v = Of(*lines[i]);
+        v.status = Status::BustedExchange;
+        v.expected = std::to_string(Expected(serials[i], low, high));
+      }
+    }
+  }
+
+  // Which of the serials form the longest run that never goes down.
+  static std::vector<bool> NonDecreasingRun(const std::vector<long>& serials) {
+    const std::size_t n = serials.size();
+    std::vector<std::size_t> tails, parent(n, n), tailIndex;
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto at = std::upper_bound(
+          tailIndex.begin(), tailIndex.end(), serials[i],
+          [&serials](long value, std::size_t index) { return value < serials[index]; });
+      const std::size_t length = static_cast<std::size_t>(at - tailIndex.begin());
+      if (length > 0) parent[i] = tailIndex[length - 1];
+      if (at == tailIndex.end()) {
+        tailIndex.push_back(i);
+      } else {
+        *at = i;
+      }
+    }
+    std::vector<bool> kept(n, false);
+    for (std::size_t i = tailIndex.empty() ? n : tailIndex.back(); i < n; i = parent[i])
+      kept[i] = true;
+    return kept;
+  }
+
+  // The serial that the station most likely sent where `logged` was
+  // copied, between `low` and `high`: the logged one off by one or with two
+  // neighbouring digits swapped, when that fits, else the middle.
+  static long Expected(long logged, long low, long high) {
+    std::vector<long> near = {logged - 1, logged + 1};
+    const std::string digits = std::to_string(logged);
+    for (std::size_t k = 0; k + 1 < digits.size(); ++k) {
+      std::string swapped = digits;
+      std::swap(swapped[k], swapped[k + 1]);
+      near.push_back(std::atol(swapped.c_str()));
+    }
+    for (long candidate : near) {
+      if (candidate >= low && candidate <= high && candidate > 0) return candidate;
+    }
+    return low + (high - low) / 2;
+  }
+
+  // What no log confirmed: NIL when the worked station sent a log (unless
+  // the committee knows that log is incomplete); good when others worked it
+  // too, when the super-check-partial list or the committee knows it; else
+  // unique, with the calls it may have been.
   void JudgeTheRest() {
     std::unordered_map<std::uint32_t, std::uint32_t> workedBy;  // call: how many logs hold it
     for (std::size_t k = 0; k < entries_.size(); ++k) {
@@ -295,13 +574,44 @@ class Checker {
     }
     for (const Entry& e : entries_) {
       Verdict& v = Of(e);
-      if (v.status != Status::Good || paired_[e.log][e.qso]) continue;
-      if (LogOf(e.call) >= 0) {
-        v.status = Status::Nil;
-      } else if (workedBy[e.call] < 2) {
+      if (!Open(e)) continue;
+      const std::string& call = Qso(e).call;
+      if (const int other = LogOf(e.call); other >= 0) {
+        if (!options_.incompleteLogs.count(logs_[static_cast<std::size_t>(other)].log.callsign))
+          v.status = Status::Nil;
+      } else if (workedBy[e.call] < 2 && !options_.goodCalls.count(call) &&
+                 !(options_.knownCalls && options_.knownCalls->Holds(call))) {
         v.status = Status::Unique;
+        v.possibleCalls = PossibleCalls(call, Qso(e).mode == "CW");
       }
     }
+  }
+
+  // The submitted logs' own calls that a unique call may have been.
+  std::vector<std::string> PossibleCalls(const std::string& call, bool cw) {
+    if (variants_.empty()) {
+      for (std::size_t i = 0; i < logs_.size(); ++i) {
+        const std::string& own = logs_[i].log.callsign;
+        for (std::size_t k = 0; k < own.size(); ++k)
+          variants_.emplace(own.substr(0, k) + own.substr(k + 1), i);
+        variants_.emplace(own, i);
+      }
+    }
+    std::vector<std::string> out;
+    const auto consider = [&](const std::string& key) {
+      const auto [begin, end] = variants_.equal_range(key);
+      for (auto it = begin; it != end && out.size() < kPossibleCalls; ++it) {
+        const std::string& own = logs_[it->second].log.callsign;
+        if (readers::MayBeMiscopied(call, own, cw) &&
+            std::find(out.begin(), out.end(), own) == out.end())
+          out.push_back(own);
+      }
+    };
+    consider(call);
+    for (std::size_t k = 0; k < call.size() && k < 32; ++k)
+      consider(call.substr(0, k) + call.substr(k + 1));
+    std::sort(out.begin(), out.end());
+    return out;
   }
 
   const std::vector<Entrant>& logs_;
@@ -311,7 +621,9 @@ class Checker {
   std::vector<std::uint32_t> ownCall_;  // each log's callsign, as a number
   std::unordered_map<std::uint32_t, int> logOfCall_;
   std::vector<Entry> entries_, byTime_;
+  std::vector<Clear> clear_;
   std::vector<std::vector<bool>> paired_;
+  std::unordered_multimap<std::string, std::size_t> variants_;  // own calls' one-deletion variants
 };
 
 }  // namespace

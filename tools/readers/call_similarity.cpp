@@ -1,6 +1,8 @@
 #include "tools/readers/call_similarity.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace kvaro::readers {
 namespace {
@@ -41,8 +43,56 @@ bool MorseSimilar(std::string_view a, std::string_view b) {
   return x == y || OneEditApart(x, y);
 }
 
+bool Transposed(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t i = 0;
+  while (i < a.size() && a[i] == b[i]) ++i;
+  return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
+         a.substr(i + 2) == b.substr(i + 2);
+}
+
+namespace {
+
+std::string_view WithoutPortableSuffix(std::string_view call) {
+  for (std::string_view suffix : {"/P", "/M", "/MM", "/AM", "/QRP"}) {
+    if (call.size() > suffix.size() && call.ends_with(suffix))
+      return call.substr(0, call.size() - suffix.size());
+  }
+  return call;
+}
+
+}  // namespace
+
+bool PortableDifference(std::string_view a, std::string_view b) {
+  return a != b && WithoutPortableSuffix(a) == WithoutPortableSuffix(b);
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
+  const std::size_t n = a.size(), m = b.size();
+  if ((n > m ? n - m : m - n) > limit) return limit + 1;
+  // Three rows of the optimal-string-alignment table.
+  std::vector<std::size_t> before(m + 1), previous(m + 1), row(m + 1);
+  for (std::size_t j = 0; j <= m; ++j) previous[j] = j;
+  for (std::size_t i = 1; i <= n; ++i) {
+    row[0] = i;
+    std::size_t best = row[0];
+    for (std::size_t j = 1; j <= m; ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      row[j] = std::min({previous[j] + 1, row[j - 1] + 1, previous[j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        row[j] = std::min(row[j], before[j - 2] + 1);
+      best = std::min(best, row[j]);
+    }
+    if (best > limit) return limit + 1;
+    before.swap(previous);
+    previous.swap(row);
+  }
+  return std::min(previous[m], limit + 1);
+}
+
 bool MayBeMiscopied(std::string_view logged, std::string_view sent, bool cw) {
-  return logged != sent && (OneEditApart(logged, sent) || (cw && MorseSimilar(logged, sent)));
+  return logged != sent && (OneEditApart(logged, sent) || Transposed(logged, sent) ||
+                            PortableDifference(logged, sent) || (cw && MorseSimilar(logged, sent)));
 }
 
 }  // namespace kvaro::readers

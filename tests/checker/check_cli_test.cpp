@@ -33,7 +33,10 @@ class CheckCliTest : public TempDirTest {
 };
 
 TEST_F(CheckCliTest, ChecksAFolderOfLogs) {
-  const Outcome run = RunCommand(KVARO_CHECK, std::string("--out out ") + kPeriod + " logs");
+  // No known calls: K1ZZ, whom DL1KV alone worked, is a unique.
+  WriteFile("none.scp", "");
+  const Outcome run =
+      RunCommand(KVARO_CHECK, std::string("--out out --scp none.scp ") + kPeriod + " logs");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(
       run.out.rfind(
@@ -43,16 +46,24 @@ TEST_F(CheckCliTest, ChecksAFolderOfLogs) {
       0u)
       << run.out;
   EXPECT_EQ(ReadFile("out/qsos.csv"),
-            "callsign,file,line,status,matched_callsign,matched_line,corrected_call\n"
-            "DL1KV,logs/a.log,5,good,SV1ABC,4,\n"
-            "DL1KV,logs/a.log,6,unique,,,\n"
-            "SV1ABC,logs/b.log,4,good,DL1KV,5,\n");
+            "callsign,file,line,status,matched_callsign,matched_line,corrected_call,expected\n"
+            "DL1KV,logs/a.log,5,good,SV1ABC,4,,\n"
+            "DL1KV,logs/a.log,6,unique,,,,\n"
+            "SV1ABC,logs/b.log,4,good,DL1KV,5,,\n");
   const std::string results = ReadFile("out/results.csv");
   // DL1KV claims 9, the plug-in scores its log 8*(2+1) = 24 as filed, and
-  // the one good QSO, with a Greek station of its own continent, 5*(1+1).
-  EXPECT_NE(results.find("\nDL1KV,SINGLE-OP,9,24,2,1,0,0,0,0,1,0,0,0,0,0,5,2,10,0.0\n"),
+  // with the unique credited, as by default, the same; with it removed, the
+  // one good QSO, with a Greek station of its own continent, 5*(1+1).
+  EXPECT_NE(results.find("\nDL1KV,SINGLE-OP,9,24,2,1,0,0,0,0,1,0,0,0,0,0,8,3,24,0.0,,\n"),
             std::string::npos)
       << results;
+  const Outcome removed = RunCommand(
+      KVARO_CHECK, std::string("--out out2 --scp none.scp --uniques remove ") + kPeriod + " logs");
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_NE(ReadFile("out2/results.csv")
+                .find("\nDL1KV,SINGLE-OP,9,24,2,1,0,0,0,0,1,0,0,0,0,0,5,2,10,0.0,,\n"),
+            std::string::npos)
+      << ReadFile("out2/results.csv");
   EXPECT_NE(ReadFile("out/ubn/DL1KV.txt").find("line 6: 2013-06-15 1310 20m CW K1ZZ"),
             std::string::npos);
   EXPECT_NE(ReadFile("out/results.html").find("<h2>SINGLE-OP</h2>"), std::string::npos);
@@ -139,7 +150,8 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
 }
 
 TEST_F(CheckCliTest, FormulasInTextCellsAreNeutralised) {
-  const std::string hyperlink = "=HYPERLINK(\"http://x.example/\",\"Click\")";
+  // In capitals, as the category text that groups the results has it.
+  const std::string hyperlink = "=HYPERLINK(\"HTTP://X.EXAMPLE/\",\"CLICK\")";
   WriteFile("=x.log",
             "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nCATEGORY: " + hyperlink +
                 "\nQSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 007\n"
@@ -189,6 +201,64 @@ TEST_F(CheckCliTest, LintPrintsProblemsOnly) {
             "bad.log:3: error: a QSO line has 7 columns, not 10\n"
             "bad.log: warning: the log has no END-OF-LOG: line\n");
   EXPECT_FALSE(fs::exists("out"));
+}
+
+// A category value that Cabrillo does not have is an error of the log, with
+// its line, in --lint and errors.txt; text typed in place of a 2.0 category
+// is a warning.
+TEST_F(CheckCliTest, LintRejectsABadCategory) {
+  WriteFile("bad.log",
+            "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nCATEGORY-POWER: MEDIUM\nCATEGORY: soab\n"
+            "QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 007\nEND-OF-LOG:\n");
+  const std::string problems =
+      "bad.log:3: error: CATEGORY-POWER \"MEDIUM\" is not one of HIGH, LOW, QRP\n"
+      "bad.log:4: warning: CATEGORY \"soab\" is not a Cabrillo category; the log is grouped "
+      "under it as written\n";
+  const Outcome lint = RunCommand(KVARO_CHECK, "--lint bad.log");
+  EXPECT_EQ(lint.status, 2);
+  EXPECT_EQ(lint.out, problems);
+  fs::rename("bad.log", "logs/bad.log");
+  const Outcome run = RunCommand(KVARO_CHECK, std::string("--out out ") + kPeriod + " logs");
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string errors = ReadFile("out/errors.txt");
+  EXPECT_NE(errors.find("logs/" + problems.substr(0, problems.find('\n') + 1)), std::string::npos)
+      << errors;
+}
+
+// A checklog's lines are checked and are evidence for the other logs, but
+// the log is not ranked: it stands apart at the end of the results.
+TEST_F(CheckCliTest, AChecklogIsEvidenceButNotRanked) {
+  WriteFile("logs/b.log",
+            "START-OF-LOG: 3.0\nCALLSIGN: SV1ABC\nCATEGORY-OPERATOR: checklog\n"
+            "QSO: 14013 CW 2013-06-15 1301 SV1ABC 599 007 DL1KV 599 001\nEND-OF-LOG:\n");
+  WriteFile("logs/c.log",
+            "START-OF-LOG: 2.0\nCALLSIGN: K1ZZ\nCATEGORY: CHECKLOG\n"
+            "QSO: 14012 CW 2013-06-15 1310 K1ZZ 599 011 DL1KV 599 002\nEND-OF-LOG:\n");
+  const Outcome run = RunCommand(KVARO_CHECK, std::string("--out out ") + kPeriod + " logs");
+  EXPECT_EQ(run.status, 0) << run.err;
+  // DL1KV's QSOs with both checklogs are good: matched in their logs.
+  std::vector<std::string> statuses;
+  for (const std::vector<std::string>& row : CsvRows(ReadFile("out/qsos.csv")))
+    statuses.push_back(row[0] + " " + row[2] + " " + row[3] + " " + row[4] + " " + row[5]);
+  EXPECT_EQ(statuses, (std::vector<std::string>{
+                          "callsign line status matched_callsign matched_line",
+                          "DL1KV 5 good SV1ABC 4",
+                          "DL1KV 6 good K1ZZ 4",
+                          "SV1ABC 4 good DL1KV 5",
+                          "K1ZZ 4 good DL1KV 6",
+                      }));
+  const std::vector<std::vector<std::string>> rows = CsvRows(ReadFile("out/results.csv"));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[1][0] + " " + rows[1][1], "DL1KV SINGLE-OP");
+  EXPECT_EQ(rows[2][0] + " " + rows[2][1], "SV1ABC CHECKLOG");
+  EXPECT_EQ(rows[3][0] + " " + rows[3][1], "K1ZZ CHECKLOG");
+  const std::string html = ReadFile("out/results.html");
+  const std::size_t checklogs = html.find("<h2>Checklogs</h2>");
+  ASSERT_NE(checklogs, std::string::npos) << html;
+  EXPECT_EQ(html.find("<h2>CHECKLOG</h2>"), std::string::npos);
+  EXPECT_GT(html.find("<td>SV1ABC</td>"), checklogs);
+  EXPECT_GT(html.find("<td>K1ZZ</td>"), checklogs);
+  EXPECT_LT(html.find("<td>DL1KV</td>"), checklogs);
 }
 
 TEST_F(CheckCliTest, UsageAndUnreadableInput) {
@@ -247,6 +317,88 @@ TEST_F(CheckCliTest, ProblemsAreBoundedAndEscapedOnce) {
       RunCommand(KVARO_CHECK, std::string("--out out2 --cty fifo ") + kPeriod + " logs");
   EXPECT_EQ(cty.status, 2);
   EXPECT_EQ(cty.err, "kvaro-check: fifo: not a regular file but a FIFO\n");
+}
+
+// The committee's files in, and the files of calls without a log, of the
+// logs that cost others most and of each entrant's bands out.
+TEST_F(CheckCliTest, CommitteeFilesAndTheirResults) {
+  fs::create_directory("com");
+  WriteFile("com/a.log",
+            "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\n"
+            "QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 007\n"
+            "QSO: 14012 CW 2013-06-15 1310 DL1KV 599 002 X9ZZ 599 011\n"
+            "QSO: 7012 CW 2013-06-15 1400 DL1KV 599 003 Y9AA 599 004\nEND-OF-LOG:\n");
+  WriteFile("com/b.log",
+            "START-OF-LOG: 3.0\nCALLSIGN: SV1ABC\n"
+            "QSO: 14013 CW 2013-06-15 1301 SV1ABC 599 007 DL1KV 599 001\n"
+            "QSO: 14013 CW 2013-06-15 1320 SV1ABC 599 008 X9ZZ 599 012\n"
+            "QSO: 7013 CW 2013-06-15 1420 SV1ABC 599 009 Y9AA 599 005\nEND-OF-LOG:\n");
+  WriteFile("com/c.log",
+            "START-OF-LOG: 3.0\nCALLSIGN: OH2BH\n"
+            "QSO: 14014 CW 2013-06-15 1330 OH2BH 599 001 X9ZZ 599 013\n"
+            "QSO: 14014 CW 2013-06-15 1500 OH2BH 599 002 SV1ABC 599 010\nEND-OF-LOG:\n");
+  WriteFile("scp", "# known calls\nX9ZZ\nDL1KV\n");
+  WriteFile("received.csv", "callsign,received\nDL1KV,2013-06-20 1200\nsv1abc, 2013-06-25 0001\n");
+  WriteFile("dq", "# unsportsmanlike\n  oh2bh  \n");
+  WriteFile("empty", "");
+  const std::string options = std::string("--out out ") + kPeriod +
+                              " --scp scp --missing-min 2 --penalty 1 --received received.csv "
+                              "--deadline '2013-06-24 2359' --disqualified dq --good-calls empty "
+                              "--bad-calls empty --incomplete empty --do-not-check empty";
+  const Outcome run = RunCommand(KVARO_CHECK, options + " com");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile("out/missing.csv"), "call,worked_by,in_master_scp\nX9ZZ,3,yes\nY9AA,2,no\n");
+  // OH2BH's NIL with SV1ABC, whose log lacks it.
+  EXPECT_EQ(ReadFile("out/most-costly.csv"),
+            "callsign,errors_caused,nil,busted_call,busted_exchange,qso_lines\n"
+            "SV1ABC,1,1,0,0,3\n");
+  const std::string results = ReadFile("out/results.csv");
+  EXPECT_NE(results.find(",late,disqualified\n"), std::string::npos) << results;
+  for (const auto& [call, end] :
+       {std::pair{"DL1KV", ",,\n"}, {"SV1ABC", ",yes,\n"}, {"OH2BH", ",,yes\n"}}) {
+    const std::size_t row = results.find(std::string("\n") + call + ",");
+    ASSERT_NE(row, std::string::npos) << call;
+    EXPECT_EQ(results.substr(results.find('\n', row + 1) - std::string(end).size() + 1,
+                             std::string(end).size()),
+              end)
+        << call;
+  }
+  const std::string ubn = ReadFile("out/ubn/OH2BH.txt");
+  for (
+      const char* expected :
+      {"  band       QSOs  checked   points  checked    mults  checked\n"
+       "  20m           2        1",
+       "multipliers lost: ",
+       "penalties (points taken off besides the line's own):\n"
+       "  line 4 (nil): 2013-06-15 1500 20m CW SV1ABC sent 599 002 received 599 010: 5 points\n"}) {
+    EXPECT_NE(ubn.find(expected), std::string::npos) << expected << "\n" << ubn;
+  }
+  // A list that cannot be read, or a line of the wrong form, ends the run in
+  // one line.
+  WriteFile("bad.csv", "callsign,received\nDL1KV,2013-06-20 1200\nDL1KV 2013-06-20\n");
+  WriteFile("two", "DL1KV SV1ABC\n");
+  const struct {
+    std::string args, err;
+  } refusals[] = {
+      {"--good-calls nofile", "kvaro-check: nofile: no such file\n"},
+      {"--received bad.csv --deadline '2013-06-24 2359'",
+       "kvaro-check: bad.csv:3: not CALLSIGN,YYYY-MM-DD HHMM\n"},
+      {"--bad-calls two", "kvaro-check: two:1: one call a line, not \"DL1KV SV1ABC\"\n"},
+  };
+  for (const auto& r : refusals) {
+    const Outcome refused =
+        RunCommand(KVARO_CHECK, std::string("--out out2 ") + kPeriod + " " + r.args + " com");
+    EXPECT_EQ(refused.status, 2) << r.args;
+    EXPECT_EQ(refused.err, r.err) << r.args;
+    EXPECT_FALSE(fs::exists("out2")) << r.args;
+  }
+  // A list of known calls that cannot be read is a warning.
+  const Outcome noScp =
+      RunCommand(KVARO_CHECK, std::string("--out out3 ") + kPeriod + " --scp nofile com");
+  EXPECT_EQ(noScp.status, 0);
+  EXPECT_EQ(noScp.err,
+            "kvaro-check: warning: nofile: no such file; every call that one log alone worked "
+            "is a unique\n");
 }
 
 TEST_F(CheckCliTest, TheScorerReadsCabrillo) {

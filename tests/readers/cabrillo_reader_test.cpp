@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/readers/cabrillo_reader.h"
 #include "tools/readers/limits.h"
@@ -15,7 +17,11 @@ TEST(CabrilloReader, ReadsBothVersionsAndEveryLayout) {
       "START-OF-LOG: 2.0\r\nCALLSIGN: SV1ABC/P\r\nCATEGORY: SOABAM\r\nCLAIMED-SCORE: 60\r\n"
       "QSO: 14012 CW 2013-06-15 1202 SV1ABC/P      599 001    DL1ABC        599 107\r\n"
       "QSO: 144050 RY 2013-06-15 1243 SV1ABC/P      599 004    K1AB          599 150\r\nEND-OF-LOG:\r\n");
-  EXPECT_TRUE(two.problems.empty()) << two.problems[0].text;
+  // What the operator typed as the category: no Cabrillo category, so a
+  // warning, and the log's group as written.
+  ASSERT_EQ(two.problems.size(), 1u);
+  EXPECT_EQ(two.problems[0].line, 3u);
+  EXPECT_FALSE(two.problems[0].error);
   EXPECT_EQ(two.version, "2.0");
   EXPECT_EQ(two.callsign, "SV1ABC/P");
   EXPECT_EQ(two.category, "SOABAM");
@@ -43,6 +49,191 @@ TEST(CabrilloReader, ReadsBothVersionsAndEveryLayout) {
   EXPECT_TRUE(three.qsos[1].xQso);
   EXPECT_EQ(three.qsos[1].band, "6m");  // a band designator
   EXPECT_EQ(three.qsos[1].freqKhz, 0u);
+}
+
+std::vector<std::string> ProblemTexts(const CabrilloLog& log) {
+  std::vector<std::string> lines;
+  for (const CabrilloProblem& p : log.problems)
+    lines.push_back(std::to_string(p.line) + (p.error ? " error: " : " warning: ") + p.text);
+  return lines;
+}
+
+CabrilloLog WithHead(const std::string& head, const std::string& qsos = "") {
+  return ReadCabrillo("START-OF-LOG: 3.0\nCALLSIGN: DL1KV\n" + head + qsos + "END-OF-LOG:\n");
+}
+
+// One category, whatever the order and letter case of its tags and whether
+// it comes as 3.0 tags or as the one 2.0 line: one group of the results.
+TEST(CabrilloCategory, TagsInAnyOrderAndCaseAndThe20LineGiveOneText) {
+  const std::string warning = "3 warning: CATEGORY \"";
+  const struct {
+    std::string head, category, problem;  // problem: the one expected, if any
+  } cases[] = {
+      {"CATEGORY-OPERATOR: SINGLE-OP\nCATEGORY-BAND: ALL\nCATEGORY-MODE: CW\nCATEGORY-POWER: LOW\n",
+       "SINGLE-OP ALL CW LOW"},
+      {"category-power:  low \nCategory-Mode: cw\nCATEGORY-BAND:All\ncategory-operator: Single-Op\n",
+       "SINGLE-OP ALL CW LOW"},
+      {"CATEGORY-OVERLAY: youth\nCATEGORY-TIME: 12-hours\nCATEGORY-TRANSMITTER: two\n"
+       "CATEGORY-STATION: portable\nCATEGORY-POWER: high\nCATEGORY-MODE: fm\nCATEGORY-BAND: 2m\n"
+       "CATEGORY-ASSISTED: assisted\nCATEGORY-OPERATOR: multi-op\n",
+       "MULTI-OP ASSISTED 2M FM HIGH PORTABLE TWO 12-HOURS YOUTH"},
+      {"CATEGORY-POWER:\nCATEGORY-OVERLAY:   \n", ""},  // blank tags say nothing
+      // 2.0: a word list, and the operator categories that say several things.
+      {"CATEGORY: SINGLE-OP ALL LOW\n", "SINGLE-OP ALL LOW"},
+      {"CATEGORY: single-op  40m qrp cw\n", "SINGLE-OP 40M CW QRP"},
+      {"CATEGORY: SINGLE-OP ALL LOW\nCATEGORY-ASSISTED: ASSISTED\n", "SINGLE-OP ASSISTED ALL LOW"},
+      {"CATEGORY: SINGLE-OP-ALL\n", "SINGLE-OP ALL"},
+      {"CATEGORY: SINGLE-OP-160M\n", "SINGLE-OP 160M"},
+      {"CATEGORY: single-op-10m-low\n", "SINGLE-OP 10M LOW"},
+      {"CATEGORY: SINGLE-OP-ALL-QRP\n", "SINGLE-OP ALL QRP"},
+      {"CATEGORY: SINGLE-OP-ASSISTED ALL HIGH\n", "SINGLE-OP ASSISTED ALL HIGH"},
+      {"CATEGORY: SINGLE-OP-PORTABLE\n", "SINGLE-OP PORTABLE"},
+      {"CATEGORY: ROOKIE\n", "ROOKIE"},
+      {"CATEGORY: SINGLE-OP ALL LOW ROOKIE\n", "SINGLE-OP ALL LOW ROOKIE"},
+      {"CATEGORY: MULTI-ONE 160M HIGH\n", "MULTI-OP 160M HIGH ONE"},
+      {"CATEGORY: MULTI-TWO\n", "MULTI-OP TWO"},
+      {"CATEGORY: MULTI-MULTI\n", "MULTI-OP UNLIMITED"},
+      {"CATEGORY: MULTI-UNLIMITED\n", "MULTI-OP UNLIMITED"},
+      {"CATEGORY: MULTI-LIMITED\n", "MULTI-OP LIMITED"},
+      {"CATEGORY: SCHOOL-CLUB\n", "SCHOOL"},
+      {"CATEGORY: ROVER\n", "ROVER"},
+      {"CATEGORY: SWL\n", "SWL"},
+      {"CATEGORY: checklog\n", "CHECKLOG"},
+      {"CATEGORY: MULTI-OP\n", "MULTI-OP"},
+      // Text that names no category: kept, in capitals, with a warning.
+      {"CATEGORY: soabam\n", "SOABAM",
+       warning + "soabam\" is not a Cabrillo category; the log is grouped under it as written"},
+      {"CATEGORY: SINGLE-OP ALL MEDIUM\n", "SINGLE-OP ALL MEDIUM",
+       warning + "SINGLE-OP ALL MEDIUM\" is not a Cabrillo category; the log is grouped under it "
+                 "as written"},
+      {"CATEGORY: SINGLE-OP 20M 40M\n", "SINGLE-OP 20M 40M",
+       warning + "SINGLE-OP 20M 40M\" is not a Cabrillo category; the log is grouped under it as "
+                 "written"},
+      {"CATEGORY: SINGLE-OP-30M-LOW\n", "SINGLE-OP-30M-LOW",
+       warning + "SINGLE-OP-30M-LOW\" is not a Cabrillo category; the log is grouped under it as "
+                 "written"},
+  };
+  for (const auto& c : cases) {
+    const CabrilloLog log = WithHead(c.head);
+    EXPECT_EQ(log.category, c.category) << c.head;
+    EXPECT_EQ(ProblemTexts(log),
+              c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem})
+        << c.head;
+  }
+  const CabrilloCategory& multi = WithHead(cases[2].head).categories;
+  EXPECT_EQ(multi.operatorKind, "MULTI-OP");
+  EXPECT_EQ(multi.transmitter, "TWO");
+  EXPECT_EQ(multi.Hours(), 12);
+  EXPECT_FALSE(multi.Checklog());
+  EXPECT_TRUE(WithHead("CATEGORY: CHECKLOG\n").categories.Checklog());
+  EXPECT_TRUE(WithHead("CATEGORY-OPERATOR: checklog\n").categories.Checklog());
+  EXPECT_EQ(WithHead("CATEGORY: SOAB\n").categories.operatorKind, "");
+}
+
+// A value that is none of its tag's is an error of the log, with its line,
+// and sets nothing; a tag that Cabrillo does not know is a warning.
+TEST(CabrilloCategory, EveryTagRejectsAValueNotItsOwn) {
+  const struct {
+    std::string line, problem;
+  } cases[] = {
+      {"CATEGORY-OPERATOR: SINGLE",
+       "error: CATEGORY-OPERATOR \"SINGLE\" is not one of SINGLE-OP, MULTI-OP, CHECKLOG"},
+      {"CATEGORY-ASSISTED: yes",
+       "error: CATEGORY-ASSISTED \"yes\" is not one of ASSISTED, "
+       "NON-ASSISTED"},
+      {"CATEGORY-BAND: 30M",
+       "error: CATEGORY-BAND \"30M\" is not one of ALL, 160M, 80M, 40M, 20M, 15M, 10M, 6M, 4M, "
+       "2M, 222, 432, 902, 1.2G, 2.3G, 3.4G, 5.7G, 10G, 24G, 47G, 75G, 122G, 134G, 241G, LIGHT, "
+       "VHF-3-BAND, VHF-FM-ONLY"},
+      {"CATEGORY-MODE: PSK",
+       "error: CATEGORY-MODE \"PSK\" is not one of CW, DIGI, FM, RTTY, SSB, "
+       "MIXED"},
+      {"CATEGORY-POWER: MEDIUM", "error: CATEGORY-POWER \"MEDIUM\" is not one of HIGH, LOW, QRP"},
+      {"CATEGORY-STATION: HOME",
+       "error: CATEGORY-STATION \"HOME\" is not one of DISTRIBUTED, FIXED, MOBILE, PORTABLE, "
+       "ROVER, ROVER-LIMITED, ROVER-UNLIMITED, EXPEDITION, HQ, SCHOOL, EXPLORER"},
+      {"CATEGORY-TRANSMITTER: THREE",
+       "error: CATEGORY-TRANSMITTER \"THREE\" is not one of ONE, TWO, LIMITED, UNLIMITED, SWL"},
+      {"CATEGORY-TIME: 10-HOURS",
+       "error: CATEGORY-TIME \"10-HOURS\" is not one of 6-HOURS, 8-HOURS, 12-HOURS, 24-HOURS"},
+      {"CATEGORY-OVERLAY: OVER-70",
+       "error: CATEGORY-OVERLAY \"OVER-70\" is not one of CLASSIC, ROOKIE, TB-WIRES, YOUTH, "
+       "NOVICE-TECH, OVER-50"},
+      {"CATEGORY-POWER: LOW QRP", "error: CATEGORY-POWER \"LOW QRP\" is not one of HIGH, LOW, QRP"},
+      {"CATEGORY-DXPEDITION: DXPEDITION",
+       "warning: CATEGORY-DXPEDITION is not a category tag; it is not read"},
+  };
+  for (const auto& c : cases) {
+    const CabrilloLog log = WithHead(c.line +
+                                     "\nCATEGORY-OPERATOR: SINGLE-OP\n"
+                                     "CATEGORY-TIME: 6-HOURS\n");
+    EXPECT_EQ(ProblemTexts(log), std::vector<std::string>{"3 " + c.problem}) << c.line;
+    EXPECT_EQ(log.HasErrors(), c.problem.rfind("error", 0) == 0) << c.line;
+    // The bad value is in neither the categories nor the group.
+    EXPECT_EQ(log.category, "SINGLE-OP 6-HOURS") << c.line;
+  }
+}
+
+// A tag given twice: the later value holds, with a warning; a bad later
+// value leaves the earlier one. A second 2.0 line replaces the first.
+TEST(CabrilloCategory, TheLaterOfTwoHolds) {
+  const struct {
+    std::string head, category;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"CATEGORY-POWER: HIGH\nCATEGORY-POWER: low\n",
+       "LOW",
+       {"4 warning: CATEGORY-POWER given again (line 3: HIGH); LOW holds"}},
+      {"CATEGORY: SINGLE-OP ALL HIGH\nCATEGORY-POWER: QRP\n",
+       "SINGLE-OP ALL QRP",
+       {"4 warning: CATEGORY-POWER given again (line 3: HIGH); QRP holds"}},
+      {"CATEGORY-POWER: HIGH\nCATEGORY-POWER: MEDIUM\n",
+       "HIGH",
+       {"4 error: CATEGORY-POWER \"MEDIUM\" is not one of HIGH, LOW, QRP"}},
+      {"CATEGORY: SOAB\nCATEGORY-MODE: CW\nCATEGORY: MULTI-TWO\n",
+       "MULTI-OP CW TWO",
+       {"3 warning: CATEGORY \"SOAB\" is not a Cabrillo category; the log is grouped under it as "
+        "written",
+        "5 warning: CATEGORY given again (first on line 3); the later one holds"}},
+      {"CATEGORY: SINGLE-OP 20M LOW\nCATEGORY: SINGLE-OP ALL\n",
+       "SINGLE-OP ALL",
+       {"4 warning: CATEGORY given again (first on line 3); the later one holds"}},
+  };
+  for (const auto& c : cases) {
+    const CabrilloLog log = WithHead(c.head);
+    EXPECT_EQ(log.category, c.category) << c.head;
+    EXPECT_EQ(ProblemTexts(log), c.problems) << c.head;
+  }
+}
+
+// The transmitter number of a multi-transmitter log is kept; a log whose
+// category has several transmitters is warned of each line without one.
+TEST(CabrilloCategory, TheTransmitterColumnIsKept) {
+  const std::string qsos =
+      "QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107 1\n"
+      "QSO: 14012 CW 2013-06-15 1301 DL1KV 599 002 SV1ABD 599 108\n"
+      "X-QSO: 7012 CW 2013-06-15 1302 DL1KV 599 003 SV1ABE 599 109 0\n";
+  for (const char* transmitter : {"ONE", "TWO", "LIMITED", "UNLIMITED", ""}) {
+    const CabrilloLog log =
+        WithHead(std::string("CATEGORY-TRANSMITTER: ") + transmitter + "\n", qsos);
+    ASSERT_EQ(log.qsos.size(), 3u);
+    EXPECT_EQ(log.qsos[0].transmitter, "1");
+    EXPECT_EQ(log.qsos[0].rcvdExch, "107");
+    EXPECT_EQ(log.qsos[1].transmitter, "");
+    EXPECT_EQ(log.qsos[2].transmitter, "0");
+    EXPECT_TRUE(log.qsos[2].xQso);
+    const bool several = std::string_view(transmitter) != "ONE" && *transmitter != '\0';
+    EXPECT_EQ(ProblemTexts(log),
+              several ? std::vector<std::string>{"5 warning: no transmitter number, which "
+                                                 "CATEGORY-TRANSMITTER " +
+                                                 std::string(transmitter) + " asks for"}
+                      : std::vector<std::string>{})
+        << transmitter;
+  }
+  // The 2.0 categories of several transmitters ask for it too.
+  EXPECT_EQ(ProblemTexts(WithHead("CATEGORY: MULTI-MULTI\n", qsos)),
+            std::vector<std::string>{
+                "5 warning: no transmitter number, which CATEGORY-TRANSMITTER UNLIMITED asks for"});
 }
 
 TEST(CabrilloReader, ProblemsNameTheirLines) {

@@ -11,6 +11,7 @@
 
 #include "tools/checker/check_options.h"
 #include "tools/checker/check_reports.h"
+#include "tools/checker/committee.h"
 #include "tools/checker/log_loading.h"
 #include "tools/program/tool_main.h"
 #include "tools/readers/file_text.h"
@@ -65,7 +66,7 @@ int Check(int argc, char** argv) {
     std::fprintf(stderr, "kvaro-check: %s\n%s", Printable(*usage).c_str(), kCheckUsage);
     return Exit(CheckExit::Usage);
   }
-  const CheckCommand& command = std::get<CheckCommand>(parsed);
+  CheckCommand command = std::get<CheckCommand>(parsed);
   if (command.help) {
     std::fputs(kCheckUsage, stdout);
     return Exit(CheckExit::Checked);
@@ -81,6 +82,15 @@ int Check(int argc, char** argv) {
                  error.c_str());
     return Exit(CheckExit::Failed);
   }
+
+  CommitteeLists lists;
+  std::vector<std::string> warnings;
+  if (!LoadCommitteeFiles(command, lists, warnings, error)) {
+    std::fprintf(stderr, "kvaro-check: %s\n", Printable(error).c_str());
+    return Exit(CheckExit::Failed);
+  }
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "kvaro-check: warning: %s\n", Printable(warning).c_str());
 
   // The output folder is taken before the logs are read: a run into a folder
   // that is busy or not ours ends at once.
@@ -102,6 +112,9 @@ int Check(int argc, char** argv) {
   for (const std::string& note : loaded.unread)
     std::fprintf(stderr, "kvaro-check: warning: %s\n", Printable(note).c_str());
   Checked checked;
+  checked.standings = ApplyStandings(lists, command.deadline, loaded.logs);
+  checked.knownCalls = command.knownCalls.get();
+  checked.missingMin = command.missingMin;
   checked.logs = std::move(loaded.logs);
   checked.notes = std::move(loaded.notes);
   checked.cross = CrossCheck(checked.logs, command.options);

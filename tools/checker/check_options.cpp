@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base/date_text.h"
+#include "tools/checker/operating_time.h"
 #include "tools/readers/country_file.h"
+#include "tools/readers/known_calls.h"
 
 namespace kvaro::checker {
 namespace {
@@ -34,13 +36,36 @@ std::optional<double> Number(const std::string& text) {
   return value;
 }
 
+// Whole minutes from `low` to `high`.
+std::optional<int> Minutes(const std::string& text, int low, int high) {
+  const std::optional<double> value = Number(text);
+  if (!value || *value != std::floor(*value) || *value < low || *value > high) return std::nullopt;
+  return static_cast<int>(*value);
+}
+
+// The options that name a file, and where each goes.
+std::string* FileOption(CheckCommand& c, const std::string& arg) {
+  if (arg == "--scp") return &c.scpFile;
+  if (arg == "--good-calls") return &c.goodCallsFile;
+  if (arg == "--bad-calls") return &c.badCallsFile;
+  if (arg == "--incomplete") return &c.incompleteFile;
+  if (arg == "--do-not-check") return &c.doNotCheckFile;
+  if (arg == "--disqualified") return &c.disqualifiedFile;
+  if (arg == "--received") return &c.receivedFile;
+  return nullptr;
+}
+
+// Calls worked by this many logs at most: a contest has fewer.
+constexpr int kMaxMissingMin = 1000000;
+
 }  // namespace
 
 const char* const kCheckUsage =
     "usage: kvaro-check --out DIR --start \"YYYY-MM-DD HHMM\" --end \"YYYY-MM-DD HHMM\" [OPTIONS] LOGS...\n"
     "       kvaro-check --lint [--start ... --end ...] FILE...\n"
     "Checks the entrants' Cabrillo logs (files, or folders of them) against each other.\n"
-    "  --out DIR        where the results go: qsos.csv, results.csv, results.html, ubn/, errors.txt;\n"
+    "  --out DIR        where the results go: qsos.csv, results.csv, results.html, ubn/, errors.txt,\n"
+    "                   missing.csv, most-costly.csv;\n"
     "                   a new folder, an empty one or an earlier run's (marked by DIR/.kvaro-check),\n"
     "                   replaced as a whole once every file is written; DIR.lock keeps out a\n"
     "                   second run at the same time\n"
@@ -50,6 +75,27 @@ const char* const kCheckUsage =
     "  --penalty RATIO  each NIL and busted call also costs RATIO times its points (default 0;\n"
     "                   a number from 0 to 100)\n"
     "  --cty FILE       country file (default /usr/share/hamradio-files/cty.dat)\n"
+    "  --scp FILE       super-check-partial list: a call one log alone worked is a unique only\n"
+    "                   when the list lacks it (default /usr/share/hamradio-files/MASTER.SCP;\n"
+    "                   one that cannot be read is a warning, and every such call a unique)\n"
+    "  --uniques credit|remove\n"
+    "                   whether a unique scores as a good QSO (credit, the default) or nothing\n"
+    "  --good-calls FILE, --bad-calls FILE\n"
+    "                   calls that are right, or wrong, whatever the logs say (one a line,\n"
+    "                   # begins a comment)\n"
+    "  --incomplete FILE    calls whose logs are incomplete: their partners get no NIL from them\n"
+    "  --do-not-check FILE  calls whose logs are evidence only, like checklogs: neither checked\n"
+    "                   for a score nor ranked\n"
+    "  --disqualified FILE  calls whose logs are checked and listed as disqualified, not ranked\n"
+    "  --received FILE --deadline \"YYYY-MM-DD HHMM\"\n"
+    "                   when each log came in (CSV: callsign,YYYY-MM-DD HHMM, UTC); a log that\n"
+    "                   came in after the deadline is marked late and becomes a checklog\n"
+    "  --operating-time [MIN]\n"
+    "                   a log of a 6-, 8-, 12- or 24-HOURS category counts only its QSOs within\n"
+    "                   those hours of operating periods, which a pause of MIN minutes or more\n"
+    "                   separates (default 60); the rest are out-of-time\n"
+    "  --missing-min N  missing.csv lists the calls without a log that N or more logs worked\n"
+    "                   (default 5)\n"
     "  --lint           only read the logs and print their problems, with file and line\n"
     "Exit status: 0 checked (lint: no errors), 1 usage error, 2 no log could be read, the country file\n"
     "cannot be read, DIR is busy or not a results folder, or the results cannot be written (lint:\n"
@@ -58,6 +104,7 @@ const char* const kCheckUsage =
 std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv) {
   CheckCommand c;
   c.countryFile = readers::kDebianCountryFile;
+  c.scpFile = readers::kDebianScpFile;
   std::optional<double> start, end;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -88,6 +135,32 @@ std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv)
         return "--penalty needs a ratio from 0 to " + std::to_string(static_cast<int>(kMaxPenalty));
       }
       c.scoring.penalty = *ratio;
+    } else if (std::string* file = FileOption(c, arg)) {
+      if (!hasValue || argv[i + 1][0] == '\0') return arg + " needs a file";
+      *file = argv[++i];
+    } else if (arg == "--uniques") {
+      const std::string policy = hasValue ? argv[++i] : "";
+      if (policy != "credit" && policy != "remove") return "--uniques needs credit or remove";
+      c.scoring.uniques = policy == "credit" ? Uniques::Credit : Uniques::Remove;
+    } else if (arg == "--deadline") {
+      if (!hasValue) return arg + " needs a time";
+      c.deadline = PeriodMinute(argv[++i]);
+      if (!c.deadline) return arg + " " + argv[i] + " is not \"YYYY-MM-DD HHMM\"";
+    } else if (arg == "--operating-time") {
+      // The value is optional: a number after the option is its value.
+      c.offTimeMinutes = kDefaultOffTimeMinutes;
+      if (hasValue && Number(argv[i + 1])) {
+        c.offTimeMinutes = Minutes(argv[++i], 1, kMaxWindowMinutes);
+        if (!c.offTimeMinutes) {
+          return "--operating-time needs whole minutes from 1 to " +
+                 std::to_string(kMaxWindowMinutes);
+        }
+      }
+    } else if (arg == "--missing-min") {
+      const std::optional<int> n = hasValue ? Minutes(argv[++i], 1, kMaxMissingMin) : std::nullopt;
+      if (!n)
+        return "--missing-min needs a whole number from 1 to " + std::to_string(kMaxMissingMin);
+      c.missingMin = *n;
     } else if (!arg.empty() && arg[0] == '-') {
       return "unknown option " + arg;
     } else {
@@ -101,6 +174,8 @@ std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv)
   if (c.out.empty()) return std::string("no --out folder given");
   if (!c.period) return std::string("no contest period given (--start and --end)");
   if (*end < *start) return std::string("the period ends before it starts");
+  if (c.receivedFile.empty() != !c.deadline)
+    return std::string("--received and --deadline go together");
   c.options.period = *c.period;
   return c;
 }

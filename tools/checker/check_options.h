@@ -2,6 +2,7 @@
 // statuses.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -32,6 +33,20 @@ struct CheckCommand {
   CheckOptions options;  // the period and the matching window
   Scoring scoring;
   std::vector<std::string> paths;  // log files and folders
+  // The super-check-partial list; the calls it holds, once read, are kept
+  // here for options.knownCalls.
+  std::string scpFile;
+  std::shared_ptr<const readers::KnownCalls> knownCalls;
+  // The committee's files, empty when not given: lists of calls, one a line
+  // (good and bad calls, incomplete logs, logs used as evidence only,
+  // disqualified logs), and when each log came in (CSV: call, time).
+  std::string goodCallsFile, badCallsFile, incompleteFile, doNotCheckFile, disqualifiedFile,
+      receivedFile;
+  std::optional<double> deadline;  // the last minute a log may come in (OLE date)
+  // --operating-time: the off-time between two operating periods.
+  std::optional<int> offTimeMinutes;
+  // missing.csv lists the calls without a log worked by at least this many.
+  int missingMin = 5;
 };
 
 // The usage text of --help.

@@ -36,8 +36,14 @@ std::string Describe(const CabrilloQso& q) {
          q.rcvdRst + " " + q.rcvdExch;
 }
 
+// How the committee's files stand a log; as it is without them.
+Standing StandingOf(const Checked& c, std::size_t i) {
+  return i < c.standings.size() ? c.standings[i] : Standing{};
+}
+
 std::string QsosCsv(const Checked& c) {
-  std::string out = "callsign,file,line,status,matched_callsign,matched_line,corrected_call\n";
+  std::string out =
+      "callsign,file,line,status,matched_callsign,matched_line,corrected_call,expected\n";
   for (std::size_t i = 0; i < c.logs.size(); ++i) {
     const std::vector<CabrilloQso>& qsos = c.logs[i].log.qsos;
     for (std::size_t j = 0; j < qsos.size(); ++j) {
@@ -51,42 +57,54 @@ std::string QsosCsv(const Checked& c) {
       } else {
         out += ',';
       }
-      out += ',' + CsvText(v.corrected) + '\n';
+      out += ',' + CsvText(v.corrected) + ',' + CsvText(v.expected) + '\n';
     }
   }
   return out;
 }
 
-// Entrants in the order of the results: by category, then checked score.
-std::vector<std::size_t> Ranking(const Checked& c) {
-  std::vector<std::size_t> order(c.logs.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+// The entrants as the results list them: the ranked by category, then
+// checked score; apart from them the checklogs, in the order of their logs,
+// checked and evidence for the others but never ranked.
+struct Standing {
+  std::vector<std::size_t> ranked, checklogs;
+};
+
+Standing Ranking(const Checked& c) {
+  Standing out;
+  for (std::size_t i = 0; i < c.logs.size(); ++i)
+    (c.logs[i].log.categories.Checklog() ? out.checklogs : out.ranked).push_back(i);
   const auto score = [&c](std::size_t i) {
     return c.results[i].checked ? c.results[i].checked->score : -1;
   };
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  std::stable_sort(out.ranked.begin(), out.ranked.end(), [&](std::size_t a, std::size_t b) {
     if (c.logs[a].log.category != c.logs[b].log.category)
       return c.logs[a].log.category < c.logs[b].log.category;
     return score(a) > score(b);
   });
-  return order;
+  return out;
 }
 
 std::string ResultsCsv(const Checked& c) {
   std::string out = "callsign,category,claimed_score_header,claimed_score_recomputed,qso_lines";
   for (const char* name : kStatusNames) out += std::string(",") + name;
-  out += ",checked_points,multipliers,checked_score,error_rate\n";
-  for (std::size_t i : Ranking(c)) {
+  out += ",checked_points,multipliers,checked_score,error_rate,late,disqualified\n";
+  const auto row = [&](std::size_t i, const std::string& category) {
     const Entrant& e = c.logs[i];
     const EntrantResult& r = c.results[i];
-    out += CsvText(e.log.callsign) + ',' + CsvText(e.log.category) + ',' +
+    out += CsvText(e.log.callsign) + ',' + CsvText(category) + ',' +
            (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : std::string()) + ',' +
            Score(r.claimed) + ',' + std::to_string(r.lines);
     for (std::size_t count : r.counts) out += ',' + std::to_string(count);
     out += ',' + (r.checked ? std::to_string(r.checked->points) : std::string()) + ',' +
            (r.checked ? std::to_string(r.checked->multipliers) : std::string()) + ',' +
-           Score(r.checked) + ',' + Percent(r.errorRate) + '\n';
-  }
+           Score(r.checked) + ',' + Percent(r.errorRate) + ',' +
+           (StandingOf(c, i).late ? "yes" : "") + ',' +
+           (StandingOf(c, i).disqualified ? "yes" : "") + '\n';
+  };
+  const Standing standing = Ranking(c);
+  for (std::size_t i : standing.ranked) row(i, c.logs[i].log.category);
+  for (std::size_t i : standing.checklogs) row(i, "CHECKLOG");
   return out;
 }
 
@@ -103,19 +121,15 @@ std::string ResultsHtml(const Checked& c) {
   h << "<p>" << c.logs.size()
     << " logs checked. Claimed scores are recomputed from each log as filed; checked "
        "scores count the good QSOs only.</p>\n";
-  std::string category = "\x01";
-  for (std::size_t i : Ranking(c)) {
+  const auto tableStart = [&h] {
+    h << "<div class=\"wrap\"><table><thead>"
+      << "<tr><th>Callsign</th><th>Claimed (header)</th><th>Claimed (recomputed)</th><th>QSO lines</th>";
+    for (const char* name : kStatusNames) h << "<th>" << name << "</th>";
+    h << "<th>Points</th><th>Multipliers</th><th>Checked score</th><th>Error rate %</th><th>Late</th><th>Disqualified</th></tr></thead><tbody>\n";
+  };
+  const auto row = [&](std::size_t i) {
     const Entrant& e = c.logs[i];
     const EntrantResult& r = c.results[i];
-    if (e.log.category != category) {
-      if (category != "\x01") h << "</tbody></table></div>\n";
-      category = e.log.category;
-      h << "<h2>" << HtmlEscaped(category.empty() ? "(no category)" : category)
-        << "</h2>\n<div class=\"wrap\"><table><thead>"
-        << "<tr><th>Callsign</th><th>Claimed (header)</th><th>Claimed (recomputed)</th><th>QSO lines</th>";
-      for (const char* name : kStatusNames) h << "<th>" << name << "</th>";
-      h << "<th>Points</th><th>Multipliers</th><th>Checked score</th><th>Error rate %</th></tr></thead><tbody>\n";
-    }
     h << "<tr><td>" << HtmlEscaped(e.log.callsign) << "</td><td class=\"n\">"
       << (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : "") << "</td><td class=\"n\">"
       << Score(r.claimed) << "</td><td class=\"n\">" << r.lines << "</td>";
@@ -123,9 +137,27 @@ std::string ResultsHtml(const Checked& c) {
     h << "<td class=\"n\">" << (r.checked ? std::to_string(r.checked->points) : "")
       << "</td><td class=\"n\">" << (r.checked ? std::to_string(r.checked->multipliers) : "")
       << "</td><td class=\"n\"><b>" << Score(r.checked) << "</b></td><td class=\"n\">"
-      << Percent(r.errorRate) << "</td></tr>\n";
+      << Percent(r.errorRate) << "</td><td>" << (StandingOf(c, i).late ? "late" : "") << "</td><td>"
+      << (StandingOf(c, i).disqualified ? "disqualified" : "") << "</td></tr>\n";
+  };
+  const Standing standing = Ranking(c);
+  std::string category = "\x01";
+  for (std::size_t i : standing.ranked) {
+    if (c.logs[i].log.category != category) {
+      if (category != "\x01") h << "</tbody></table></div>\n";
+      category = c.logs[i].log.category;
+      h << "<h2>" << HtmlEscaped(category.empty() ? "(no category)" : category) << "</h2>\n";
+      tableStart();
+    }
+    row(i);
   }
   if (category != "\x01") h << "</tbody></table></div>\n";
+  if (!standing.checklogs.empty()) {
+    h << "<h2>Checklogs</h2>\n<p>Checked, and evidence for the other logs, but not ranked.</p>\n";
+    tableStart();
+    for (std::size_t i : standing.checklogs) row(i);
+    h << "</tbody></table></div>\n";
+  }
   h << "</body></html>\n";
   return h.str();
 }
@@ -143,6 +175,57 @@ std::string EscapedLines(const std::string& text) {
   return out;
 }
 
+std::string Joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : ", ") + t;
+  return out;
+}
+
+// A number of points as few digits as it needs: "2", "2.5".
+std::string Decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out;
+}
+
+// Each band's QSOs, points and multipliers, as filed and checked, the total
+// and the multipliers lost.
+std::string BandTable(const EntrantResult& r) {
+  std::ostringstream t;
+  char row[160];
+  const char* format = "  %-6s %8s %8s %8s %8s %8s %8s\n";
+  t << "\nbands (claimed, as filed, and checked, before any penalty):\n";
+  std::snprintf(row, sizeof row, format, "band", "QSOs", "checked", "points", "checked", "mults",
+                "checked");
+  t << row;
+  BandResult total;
+  for (const BandResult& b : r.bands) {
+    std::snprintf(row, sizeof row, format, b.band.empty() ? "?" : b.band.c_str(),
+                  std::to_string(b.claimedQsos).c_str(), std::to_string(b.checkedQsos).c_str(),
+                  std::to_string(b.claimedPoints).c_str(), std::to_string(b.checkedPoints).c_str(),
+                  std::to_string(b.claimedMultipliers).c_str(),
+                  std::to_string(b.checkedMultipliers).c_str());
+    t << row;
+    total.claimedQsos += b.claimedQsos;
+    total.checkedQsos += b.checkedQsos;
+    total.claimedPoints += b.claimedPoints;
+    total.checkedPoints += b.checkedPoints;
+    total.claimedMultipliers += b.claimedMultipliers;
+    total.checkedMultipliers += b.checkedMultipliers;
+  }
+  std::snprintf(
+      row, sizeof row, format, "total", std::to_string(total.claimedQsos).c_str(),
+      std::to_string(total.checkedQsos).c_str(), std::to_string(total.claimedPoints).c_str(),
+      std::to_string(total.checkedPoints).c_str(), std::to_string(total.claimedMultipliers).c_str(),
+      std::to_string(total.checkedMultipliers).c_str());
+  t << row;
+  t << "multipliers lost: " << MultipliersLost(r) << "\n";
+  return t.str();
+}
+
 // One entrant's uniques, busted calls and exchanges, and NILs, with what the
 // other logs say, then the QSOs others lost through this log.
 std::string UbnReport(const Checked& c, std::size_t i) {
@@ -150,7 +233,16 @@ std::string UbnReport(const Checked& c, std::size_t i) {
   std::ostringstream r;
   r << "Log check of " << e.log.callsign << " (" << readers::ControlsEscaped(e.file) << ")\n";
   r << "Clock offset against the other logs: " << c.cross.offsetMinutes[i] << " min\n";
-  const auto line = [&c](const Verdict& v) {
+  if (i < c.cross.clockBlocks.size()) {
+    for (const ClockBlock& b : c.cross.clockBlocks[i]) {
+      r << "  lines " << e.log.qsos[b.firstQso].line << "-" << e.log.qsos[b.lastQso].line
+        << ": clock off by " << b.offsetMinutes << " min, corrected\n";
+    }
+  }
+  r << BandTable(c.results[i]);
+  // The other log's line; a verdict of a station that sent no log has none.
+  const auto line = [&c](const Verdict& v) -> std::string {
+    if (v.matchLog < 0) return "no log of its own";
     const Entrant& other = c.logs[static_cast<std::size_t>(v.matchLog)];
     return other.log.callsign + " line " + std::to_string(other.log.qsos[v.matchQso].line) + ": " +
            Describe(other.log.qsos[v.matchQso]);
@@ -165,16 +257,32 @@ std::string UbnReport(const Checked& c, std::size_t i) {
       switch (status) {
         case Status::Unique:
           r << "    no other log holds " << q.call << "\n";
+          if (!v.possibleCalls.empty()) r << "    possibly " << Joined(v.possibleCalls) << "\n";
           break;
         case Status::BustedCall:
           r << "    the call was " << v.corrected << ": " << line(v) << "\n";
           break;
         case Status::BustedExchange:
-          r << "    the other station's log: " << line(v) << "\n";
+          if (v.matchLog >= 0) {
+            r << "    the other station's log: " << line(v) << "\n";
+          } else {
+            r << "    " << q.call << " sent no log; the serials the other logs received from it "
+              << "do not fit this one\n";
+          }
+          if (!v.expected.empty()) r << "    expected " << v.expected << "\n";
           break;
         default:
           r << "    " << q.call << " sent a log without this QSO\n";
       }
+    }
+  }
+  if (!c.results[i].penalties.empty()) {
+    r << "\npenalties (points taken off besides the line's own):\n";
+    for (const PenaltyLine& p : c.results[i].penalties) {
+      const CabrilloQso& q = e.log.qsos[p.qso];
+      r << "  line " << q.line << " ("
+        << kStatusNames[static_cast<std::size_t>(c.cross.verdicts[i][p.qso].status)]
+        << "): " << Describe(q) << ": " << Decimal(p.points) << " points\n";
     }
   }
   r << "\nerrors caused (QSOs that others lost through this log):\n";
@@ -187,7 +295,69 @@ std::string UbnReport(const Checked& c, std::size_t i) {
   return r.str();
 }
 
+// The calls without a log of their own that at least `missingMin` logs
+// worked, most worked first, and whether MASTER.SCP holds them.
+std::string MissingCsv(const Checked& c) {
+  std::set<std::string> entrants;
+  for (const Entrant& e : c.logs) entrants.insert(e.log.callsign);
+  std::map<std::string, std::size_t> workedBy;
+  for (const Entrant& e : c.logs) {
+    std::set<std::string> calls;
+    for (const CabrilloQso& q : e.log.qsos) {
+      if (q.readable && !q.xQso && !q.call.empty() && entrants.count(q.call) == 0)
+        calls.insert(q.call);
+    }
+    for (const std::string& call : calls) ++workedBy[call];
+  }
+  std::vector<std::pair<std::string, std::size_t>> missing;
+  for (const auto& [call, logs] : workedBy) {
+    if (logs >= static_cast<std::size_t>(c.missingMin)) missing.emplace_back(call, logs);
+  }
+  std::stable_sort(missing.begin(), missing.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string out = "call,worked_by,in_master_scp\n";
+  for (const auto& [call, logs] : missing) {
+    out += CsvText(call) + ',' + std::to_string(logs) + ',' +
+           (c.knownCalls ? (c.knownCalls->Holds(call) ? "yes" : "no") : "") + '\n';
+  }
+  return out;
+}
+
+// The logs that cost others the most QSOs, at most kMostCostly of them.
+constexpr std::size_t kMostCostly = 50;
+std::string MostCostlyCsv(const Checked& c) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < c.logs.size(); ++i) {
+    if (!c.results[i].caused.empty()) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&c](std::size_t a, std::size_t b) {
+    return c.results[a].caused.size() > c.results[b].caused.size();
+  });
+  if (order.size() > kMostCostly) order.resize(kMostCostly);
+  std::string out = "callsign,errors_caused,nil,busted_call,busted_exchange,qso_lines\n";
+  for (std::size_t i : order) {
+    std::array<std::size_t, kStatuses> caused{};
+    for (const auto& [log, qso] : c.results[i].caused)
+      ++caused[static_cast<std::size_t>(c.cross.verdicts[log][qso].status)];
+    out += CsvText(c.logs[i].log.callsign) + ',' + std::to_string(c.results[i].caused.size()) +
+           ',' + std::to_string(caused[static_cast<std::size_t>(Status::Nil)]) + ',' +
+           std::to_string(caused[static_cast<std::size_t>(Status::BustedCall)]) + ',' +
+           std::to_string(caused[static_cast<std::size_t>(Status::BustedExchange)]) + ',' +
+           std::to_string(c.results[i].lines) + '\n';
+  }
+  return out;
+}
+
 }  // namespace
+
+long long MultipliersLost(const EntrantResult& r) {
+  long long claimed = 0, checked = 0;
+  for (const BandResult& b : r.bands) {
+    claimed += b.claimedMultipliers;
+    checked += b.checkedMultipliers;
+  }
+  return claimed - checked;
+}
 
 std::vector<std::string> ProblemLines(const Entrant& entrant) {
   std::vector<std::string> out;
@@ -212,7 +382,10 @@ bool WriteReports(OutputFolder& folder, const Checked& c, std::string& error) {
   if (!folder.Write("qsos.csv", QsosCsv(c), error) ||
       !folder.Write("results.csv", ResultsCsv(c), error) ||
       !folder.Write("results.html", ResultsHtml(c), error) ||
-      !folder.Write("errors.txt", problems, error) || !folder.MakeFolder("ubn", error)) {
+      !folder.Write("errors.txt", problems, error) ||
+      !folder.Write("missing.csv", MissingCsv(c), error) ||
+      !folder.Write("most-costly.csv", MostCostlyCsv(c), error) ||
+      !folder.MakeFolder("ubn", error)) {
     return false;
   }
   std::vector<std::string> callsigns;

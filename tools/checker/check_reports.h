@@ -13,7 +13,8 @@
 
 namespace kvaro::checker {
 
-// Writes qsos.csv, results.csv, results.html, ubn/CALL.txt and errors.txt
+// Writes qsos.csv, results.csv, results.html, ubn/CALL.txt, errors.txt,
+// missing.csv and most-costly.csv
 // into `folder` and puts it in place; false with `error` set when a file
 // cannot be written.
 bool WriteReports(OutputFolder& folder, const Checked& checked, std::string& error);
@@ -32,6 +33,10 @@ std::vector<std::string> ReportNames(const std::vector<std::string>& callsigns);
 // leading ', and a cell with a comma, a quote, a line break or that ' is
 // quoted.
 std::string CsvText(const std::string& text);
+
+// The multipliers a log lost: those of its bands as filed less those of its
+// checked QSOs (before the penalty, which takes points only).
+long long MultipliersLost(const EntrantResult& r);
 
 // The one paragraph for the terminal.
 std::string SummaryParagraph(const Checked& checked, const std::string& dir);

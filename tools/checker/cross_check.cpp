@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -106,8 +107,11 @@ class Checker {
     return it == logOfCall_.end() ? -1 : it->second;
   }
   bool Open(const Entry& e) const { return Of(e).status == Status::Good && !paired_[e.log][e.qso]; }
+  // A line that confirms the other side's: a good one, an X-QSO line, and a
+  // QSO past the operating time, which was made though it earns nothing.
   bool Counts(const Entry& e) const {
-    return Of(e).status == Status::Good || Of(e).status == Status::XQso;
+    const Status s = Of(e).status;
+    return s == Status::Good || s == Status::XQso || s == Status::OutOfTime;
   }
   // The clock offset of one line: its block's, or its log's.
   int OffsetOf(std::uint32_t log, std::uint32_t qso) const {
@@ -272,14 +276,44 @@ class Checker {
         if (to - from >= kBlockLines) {
           std::vector<std::int64_t> offsets;
           for (std::size_t i = from; i < to; ++i) offsets.push_back(offsetAt(i));
-          const std::size_t first = from > k ? clear_[from - 1].qso + 1 : 0;
-          const std::size_t last = to < end ? clear_[to].qso - 1 : logs_[log].log.qsos.size() - 1;
-          result_.clockBlocks[log].push_back({first, last, Median(offsets)});
+          const int offset = Median(offsets);
+          // Between the last match on the log's clock and the first on the
+          // block's, the clock jumped where the logged times jump most its
+          // way; and back where they jump most the other way.
+          const std::size_t first =
+              from > k ? Jump(log, clear_[from - 1].qso, clear_[from].qso, offset - own) : 0;
+          const std::size_t last =
+              to < end ? Jump(log, clear_[to - 1].qso, clear_[to].qso, own - offset) - 1
+                       : logs_[log].log.qsos.size() - 1;
+          result_.clockBlocks[log].push_back({first, last, offset});
         }
         from = to;
       }
       k = end;
     }
+  }
+
+  // The line in (`after`, `upTo`] of the log where the logged time jumps
+  // furthest in the direction of `shift`: the first line on the new clock.
+  std::size_t Jump(std::uint32_t log, std::size_t after, std::size_t upTo,
+                   std::int64_t shift) const {
+    const std::vector<CabrilloQso>& qsos = logs_[log].log.qsos;
+    std::size_t best = upTo;
+    double most = -1e300;
+    std::optional<double> previous;
+    for (std::size_t j = after; j <= upTo; ++j) {
+      if (!qsos[j].readable) continue;
+      const double minute = qsos[j].time * 1440.0;
+      if (previous) {
+        const double jump = (minute - *previous) * (shift < 0 ? -1.0 : 1.0);
+        if (jump > most) {
+          most = jump;
+          best = j;
+        }
+      }
+      previous = minute;
+    }
+    return best;
   }
 
   // QSOs that both logs hold within the window, paired in time order.
@@ -469,8 +503,9 @@ class Checker {
   }
 
   // A station that sent no log still sent serial numbers that grow with
-  // time. Over every line that worked it, in corrected time order, the
-  // longest run of serials that never goes down is taken as what it sent;
+  // time, each one once. Over every line that worked it, in corrected time
+  // order (in one minute by serial), the longest run of serials that grows
+  // is taken as what it sent;
   // a serial off that run, and outside what the run's neighbours allow
   // within the window's time, is a busted exchange, with the serial that
   // fits there as the expected one.
@@ -478,9 +513,12 @@ class Checker {
     const std::int64_t window = options_.windowMinutes;
     std::vector<std::size_t> order(entries_.size());
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
-      return std::tie(entries_[a].call, entries_[a].at) <
-             std::tie(entries_[b].call, entries_[b].at);
+    std::vector<long> serialOf(entries_.size(), 0);
+    for (std::size_t k = 0; k < entries_.size(); ++k)
+      serialOf[k] = std::atol(Qso(entries_[k]).rcvdExch.c_str());
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return std::tie(entries_[a].call, entries_[a].at, serialOf[a]) <
+             std::tie(entries_[b].call, entries_[b].at, serialOf[b]);
     });
     std::vector<const Entry*> lines;
     std::vector<long> serials;
@@ -498,8 +536,8 @@ class Checker {
       }
       g = end;
       if (LogOf(call) >= 0 || lines.size() < 3) continue;
-      const std::vector<bool> kept = NonDecreasingRun(serials);
-      std::vector<std::size_t> run;  // the kept lines, in time order; their serials never go down
+      const std::vector<bool> kept = GrowingRun(serials);
+      std::vector<std::size_t> run;  // the kept lines, in time order; their serials grow
       for (std::size_t i = 0; i < lines.size(); ++i) {
         if (kept[i]) run.push_back(i);
       }
@@ -511,8 +549,11 @@ class Checker {
             run.begin(), run.end(), [&](std::size_t j) { return lines[j]->at < at - window; });
         const auto after = std::partition_point(
             run.begin(), run.end(), [&](std::size_t j) { return lines[j]->at <= at + window; });
-        if (before == run.begin() || after == run.end()) continue;
-        const long low = serials[*(before - 1)], high = serials[*after];
+        // The first and last lines have a neighbour on one side only: the
+        // serials may grow without end after the last.
+        if (before == run.begin() && after == run.end()) continue;
+        const long low = before == run.begin() ? LONG_MIN : serials[*(before - 1)];
+        const long high = after == run.end() ? LONG_MAX : serials[*after];
         if (serials[i] >= low && serials[i] <= high) continue;
         Verdict& v = Of(*lines[i]);
         v.status = Status::BustedExchange;
@@ -521,14 +562,14 @@ class Checker {
     }
   }
 
-  // Which of the serials form the longest run that never goes down.
-  static std::vector<bool> NonDecreasingRun(const std::vector<long>& serials) {
+  // Which of the serials form the longest run that grows.
+  static std::vector<bool> GrowingRun(const std::vector<long>& serials) {
     const std::size_t n = serials.size();
-    std::vector<std::size_t> tails, parent(n, n), tailIndex;
+    std::vector<std::size_t> parent(n, n), tailIndex;
     for (std::size_t i = 0; i < n; ++i) {
-      const auto at = std::upper_bound(
+      const auto at = std::lower_bound(
           tailIndex.begin(), tailIndex.end(), serials[i],
-          [&serials](long value, std::size_t index) { return value < serials[index]; });
+          [&serials](std::size_t index, long value) { return serials[index] < value; });
       const std::size_t length = static_cast<std::size_t>(at - tailIndex.begin());
       if (length > 0) parent[i] = tailIndex[length - 1];
       if (at == tailIndex.end()) {
@@ -544,8 +585,9 @@ class Checker {
   }
 
   // The serial that the station most likely sent where `logged` was
-  // copied, between `low` and `high`: the logged one off by one or with two
-  // neighbouring digits swapped, when that fits, else the middle.
+  // copied, between `low` and `high` (either may be open): the logged one
+  // off by one or with two neighbouring digits swapped, when that fits,
+  // else the middle, or next to the one bound.
   static long Expected(long logged, long low, long high) {
     std::vector<long> near = {logged - 1, logged + 1};
     const std::string digits = std::to_string(logged);
@@ -557,6 +599,8 @@ class Checker {
     for (long candidate : near) {
       if (candidate >= low && candidate <= high && candidate > 0) return candidate;
     }
+    if (low == LONG_MIN) return std::max(1L, high - 1);
+    if (high == LONG_MAX) return low + 1;
     return low + (high - low) / 2;
   }
 

@@ -1,6 +1,10 @@
 #include "tools/checker/log_loading.h"
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <filesystem>
 #include <map>
 
@@ -123,23 +127,54 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
   Walk walk(out);
   for (const std::string& path : paths) walk.Path(path);
   const std::vector<std::string> files = walk.Files();
+
+  // Each file read and parsed on its own, by as many threads as there are
+  // cores; then taken in the order of the names.
+  struct Read {
+    std::optional<Entrant> entrant;
+    std::string note;
+    bool unread = false;
+  };
+  std::vector<Read> reads(files.size());
+  std::atomic<std::size_t> next{0}, done{0};
+  std::mutex progressing;
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < files.size();) {
+      Read& r = reads[i];
+      std::string why;
+      const std::optional<std::string> text = readers::ReadFileText(files[i], &why);
+      if (!text) {
+        r.note = files[i] + ": " + why;
+        r.unread = true;
+      } else if (!readers::LooksLikeCabrillo(*text)) {
+        r.note = files[i] + ": not a Cabrillo log (it does not begin with START-OF-LOG:)";
+      } else {
+        r.entrant = Entrant{files[i], readers::ReadCabrillo(*text, period)};
+      }
+      const std::size_t count = ++done;
+      if (count % 64 == 0) {
+        const std::lock_guard<std::mutex> lock(progressing);
+        progress(count, files.size());
+      }
+    }
+  };
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads && t < files.size(); ++t) workers.emplace_back(work);
+  work();
+  for (std::thread& w : workers) w.join();
+
   // A call that sent two logs is checked with the one whose name sorts last.
   std::map<std::string, std::size_t> byCall;
   std::vector<Entrant> read;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    progress(i, files.size());
-    std::string why;
-    const std::optional<std::string> text = readers::ReadFileText(files[i], &why);
-    if (!text) {
-      out.notes.push_back(files[i] + ": " + why);
-      out.unread.push_back(out.notes.back());
+    Read& r = reads[i];
+    if (!r.entrant) {
+      out.notes.push_back(std::move(r.note));
+      if (r.unread) out.unread.push_back(out.notes.back());
       continue;
     }
-    if (!readers::LooksLikeCabrillo(*text)) {
-      out.notes.push_back(files[i] + ": not a Cabrillo log (it does not begin with START-OF-LOG:)");
-      continue;
-    }
-    Entrant e{files[i], readers::ReadCabrillo(*text, period)};
+    Entrant& e = *r.entrant;
     if (e.log.callsign.empty()) {
       out.notes.push_back(files[i] + ": no CALLSIGN: the log cannot be checked");
       continue;

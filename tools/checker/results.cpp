@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "tools/readers/band_plan.h"
+
 namespace kvaro::checker {
 namespace {
 
@@ -10,7 +12,66 @@ std::size_t Count(const EntrantResult& r, Status s) {
   return r.counts[static_cast<std::size_t>(s)];
 }
 
+// The log's bands in the order of their frequencies (bands of no known edge,
+// then lines of no band, last), each with the QSO lines that count on it.
+std::vector<std::pair<std::string, std::vector<bool>>> LinesByBand(
+    const readers::CabrilloLog& log) {
+  std::map<std::string, std::vector<bool>> lines;
+  for (std::size_t j = 0; j < log.qsos.size(); ++j) {
+    const readers::CabrilloQso& q = log.qsos[j];
+    if (!q.readable || q.xQso) continue;
+    std::vector<bool>& band = lines[q.band];
+    band.resize(log.qsos.size());
+    band[j] = true;
+  }
+  std::vector<std::pair<std::string, std::vector<bool>>> out(lines.begin(), lines.end());
+  const auto edge = [](const std::string& band) {
+    const std::optional<std::uint64_t> e = readers::BandLowerEdge(band);
+    return std::make_pair(band.empty() ? 2 : e ? 0 : 1, e.value_or(0));
+  };
+  std::stable_sort(out.begin(), out.end(),
+                   [&edge](const auto& a, const auto& b) { return edge(a.first) < edge(b.first); });
+  return out;
+}
+
+// Each band's figures; with one band, the log's own.
+std::vector<BandResult> BandResults(const readers::CabrilloLog& log, const std::vector<bool>& good,
+                                    const std::optional<LogScore>& claimed,
+                                    const std::optional<LogScore>& checked,
+                                    replay::PluginScorer& scorer) {
+  std::vector<BandResult> out;
+  const auto bands = LinesByBand(log);
+  for (const auto& [band, lines] : bands) {
+    BandResult b;
+    b.band = band;
+    std::vector<bool> counted(lines.size());
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+      counted[j] = lines[j] && good[j];
+      b.claimedQsos += lines[j];
+      b.checkedQsos += counted[j];
+    }
+    const std::optional<LogScore> bandClaimed =
+        bands.size() == 1 ? claimed : scorer.Score(log, &lines);
+    const std::optional<LogScore> bandChecked =
+        bands.size() == 1 ? checked : scorer.Score(log, &counted);
+    if (bandClaimed) {
+      b.claimedPoints = bandClaimed->points;
+      b.claimedMultipliers = bandClaimed->multipliers;
+    }
+    if (bandChecked) {
+      b.checkedPoints = bandChecked->points;
+      b.checkedMultipliers = bandChecked->multipliers;
+    }
+    out.push_back(b);
+  }
+  return out;
+}
+
 }  // namespace
+
+bool Scores(Status status, const Scoring& scoring) {
+  return status == Status::Good || (status == Status::Unique && scoring.uniques == Uniques::Credit);
+}
 
 LogScore WithPenalty(LogScore checked, double lost) {
   if (lost > 0) {
@@ -34,10 +95,12 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
     double lost = 0.0;
     for (std::size_t j = 0; j < verdicts.size(); ++j) {
       ++r.counts[static_cast<std::size_t>(verdicts[j].status)];
-      good[j] = verdicts[j].status == Status::Good;
+      good[j] = Scores(verdicts[j].status, scoring);
       if (scoring.penalty > 0 &&
           (verdicts[j].status == Status::Nil || verdicts[j].status == Status::BustedCall)) {
-        lost += scoring.penalty * scorer.Points(log, log.qsos[j]);
+        const double points = scoring.penalty * scorer.Points(log, log.qsos[j]);
+        r.penalties.push_back({j, points});
+        lost += points;
       }
     }
     const std::size_t counted = r.lines - Count(r, Status::XQso);
@@ -46,6 +109,7 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
     r.errorRate = counted ? static_cast<double>(errors) / static_cast<double>(counted) : 0.0;
     r.claimed = scorer.Score(log);
     r.checked = scorer.Score(log, &good);
+    r.bands = BandResults(log, good, r.claimed, r.checked, scorer);
     if (r.checked) r.checked = WithPenalty(*r.checked, lost);
   }
   progress(logs.size(), logs.size());
@@ -58,7 +122,8 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
       if (v.status == Status::Nil) {
         const auto it = logOfCall.find(logs[i].log.qsos[j].call);
         if (it != logOfCall.end()) results[it->second].caused.emplace_back(i, j);
-      } else if (v.status == Status::BustedExchange || v.status == Status::BustedCall) {
+      } else if ((v.status == Status::BustedExchange || v.status == Status::BustedCall) &&
+                 v.matchLog >= 0) {
         results[static_cast<std::size_t>(v.matchLog)].caused.emplace_back(i, j);
       }
     }

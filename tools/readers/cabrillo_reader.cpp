@@ -1,6 +1,11 @@
 #include "tools/readers/cabrillo_reader.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <iterator>
+#include <span>
+#include <utility>
 
 #include "base/ascii.h"
 #include "base/date_text.h"
@@ -40,6 +45,96 @@ bool ReportFits(std::string_view mode, std::string_view rst) {
 // Some programs begin their files with UTF-8's byte order mark.
 std::string_view WithoutByteOrderMark(std::string_view text) {
   return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
+// The CATEGORY-* tags of Cabrillo 3.0 with their values, in the order of the
+// normalised category text.
+using CategoryField = std::string CabrilloCategory::*;
+struct CategoryTag {
+  std::string_view name;  // after "CATEGORY-"
+  CategoryField field;
+  std::span<const std::string_view> values;
+};
+
+constexpr std::string_view kOperators[] = {"SINGLE-OP", "MULTI-OP", "CHECKLOG"};
+constexpr std::string_view kAssisted[] = {"ASSISTED", "NON-ASSISTED"};
+constexpr std::string_view kBands[] = {
+    "ALL", "160M", "80M", "40M",  "20M",  "15M",  "10M",   "6M",         "4M",
+    "2M",  "222",  "432", "902",  "1.2G", "2.3G", "3.4G",  "5.7G",       "10G",
+    "24G", "47G",  "75G", "122G", "134G", "241G", "LIGHT", "VHF-3-BAND", "VHF-FM-ONLY"};
+constexpr std::string_view kModes[] = {"CW", "DIGI", "FM", "RTTY", "SSB", "MIXED"};
+constexpr std::string_view kPowers[] = {"HIGH", "LOW", "QRP"};
+constexpr std::string_view kStations[] = {
+    "DISTRIBUTED",     "FIXED",      "MOBILE", "PORTABLE", "ROVER",   "ROVER-LIMITED",
+    "ROVER-UNLIMITED", "EXPEDITION", "HQ",     "SCHOOL",   "EXPLORER"};
+constexpr std::string_view kTransmitters[] = {"ONE", "TWO", "LIMITED", "UNLIMITED", "SWL"};
+constexpr std::string_view kTimes[] = {"6-HOURS", "8-HOURS", "12-HOURS", "24-HOURS"};
+constexpr std::string_view kOverlays[] = {"CLASSIC", "ROOKIE",      "TB-WIRES",
+                                          "YOUTH",   "NOVICE-TECH", "OVER-50"};
+
+constexpr CategoryTag kCategoryTags[] = {
+    {"OPERATOR", &CabrilloCategory::operatorKind, kOperators},
+    {"ASSISTED", &CabrilloCategory::assisted, kAssisted},
+    {"BAND", &CabrilloCategory::band, kBands},
+    {"MODE", &CabrilloCategory::mode, kModes},
+    {"POWER", &CabrilloCategory::power, kPowers},
+    {"STATION", &CabrilloCategory::station, kStations},
+    {"TRANSMITTER", &CabrilloCategory::transmitter, kTransmitters},
+    {"TIME", &CabrilloCategory::time, kTimes},
+    {"OVERLAY", &CabrilloCategory::overlay, kOverlays},
+};
+constexpr std::size_t kCategoryTagCount = std::size(kCategoryTags);
+// Indexes into kCategoryTags.
+constexpr std::size_t kOperatorTag = 0, kAssistedTag = 1, kBandTag = 2, kPowerTag = 4,
+                      kStationTag = 5, kTransmitterTag = 6, kOverlayTag = 8;
+
+bool IsOneOf(std::string_view value, std::span<const std::string_view> values) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+std::string ValueList(std::span<const std::string_view> values) {
+  std::string text;
+  for (std::string_view v : values) text += (text.empty() ? "" : ", ") + std::string(v);
+  return text;
+}
+
+// A category's value for one tag: the tag's index and the value.
+using CategoryValue = std::pair<std::size_t, std::string>;
+
+// What one word of a 2.0 CATEGORY line says: a 3.0 value of a tag, or one
+// of the 2.0 operator categories that name several at once ("MULTI-TWO",
+// "SINGLE-OP-40M-LOW"); empty for a word that is neither.
+std::vector<CategoryValue> CategoryWord(const std::string& word) {
+  std::vector<CategoryValue> out;
+  for (std::size_t t = 0; t < kCategoryTagCount; ++t) {
+    if (IsOneOf(word, kCategoryTags[t].values)) out.emplace_back(t, word);
+  }
+  if (out.size() == 1) return out;
+  out.clear();
+  if (word == "SINGLE-OP-ASSISTED")
+    return {{kOperatorTag, "SINGLE-OP"}, {kAssistedTag, "ASSISTED"}};
+  if (word == "SINGLE-OP-PORTABLE") return {{kOperatorTag, "SINGLE-OP"}, {kStationTag, "PORTABLE"}};
+  if (word == "SCHOOL-CLUB") return {{kStationTag, "SCHOOL"}};
+  if (word == "MULTI-ONE") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "ONE"}};
+  if (word == "MULTI-TWO") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "TWO"}};
+  if (word == "MULTI-MULTI" || word == "MULTI-UNLIMITED")
+    return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "UNLIMITED"}};
+  if (word == "MULTI-LIMITED") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "LIMITED"}};
+  // SINGLE-OP-BAND and SINGLE-OP-BAND-POWER, with an HF band or ALL.
+  constexpr std::string_view kSingle = "SINGLE-OP-";
+  if (word.rfind(kSingle, 0) != 0) return {};
+  std::string_view rest = std::string_view(word).substr(kSingle.size());
+  std::string power;
+  if (const std::size_t dash = rest.find('-'); dash != std::string_view::npos) {
+    power = std::string(rest.substr(dash + 1));
+    rest = rest.substr(0, dash);
+    if (!IsOneOf(power, kPowers)) return {};
+  }
+  constexpr std::string_view kHfBands[] = {"ALL", "160M", "80M", "40M", "20M", "15M", "10M"};
+  if (!IsOneOf(rest, kHfBands)) return {};
+  out = {{kOperatorTag, "SINGLE-OP"}, {kBandTag, std::string(rest)}};
+  if (!power.empty()) out.emplace_back(kPowerTag, power);
+  return out;
 }
 
 class Reader {
@@ -86,6 +181,7 @@ class Reader {
     }
     if (!log_.ended) Problem(0, false, "the log has no END-OF-LOG: line");
     if (log_.callsign.empty()) Problem(0, true, "the log has no CALLSIGN: line");
+    log_.category = CategoryText();
     return std::move(log_);
   }
 
@@ -121,9 +217,9 @@ class Reader {
         Problem(number, true, "CALLSIGN \"" + Quoted(value) + "\" is not a callsign");
       }
     } else if (tag == "CATEGORY") {
-      log_.category = std::string(value);
+      CategoryLine(number, value);
     } else if (tag.rfind("CATEGORY-", 0) == 0) {
-      log_.category += (log_.category.empty() ? "" : " ") + std::string(value);
+      CategoryTagLine(number, std::string_view(tag).substr(9), value);
     } else if (tag == "CLAIMED-SCORE") {
       long long score = 0;
       if (Number(value, score)) {
@@ -136,6 +232,89 @@ class Reader {
     } else if (tag.empty()) {
       Problem(number, true, "a line without a tag");
     }
+  }
+
+  // A value of a category tag, the later one of two with a warning.
+  void SetCategory(std::size_t tag, std::string value, std::size_t number) {
+    std::string& field = log_.categories.*kCategoryTags[tag].field;
+    if (categoryLines_[tag] != 0) {
+      Problem(number, false,
+              "CATEGORY-" + std::string(kCategoryTags[tag].name) + " given again (line " +
+                  std::to_string(categoryLines_[tag]) + ": " + field + "); " + value + " holds");
+    }
+    field = std::move(value);
+    categoryLines_[tag] = number;
+  }
+
+  // A 3.0 tag: CATEGORY-POWER: LOW. A value that is none of the tag's is an
+  // error; a blank one says nothing.
+  void CategoryTagLine(std::size_t number, std::string_view name, std::string_view value) {
+    const auto* tag = std::find_if(std::begin(kCategoryTags), std::end(kCategoryTags),
+                                   [name](const CategoryTag& t) { return t.name == name; });
+    if (tag == std::end(kCategoryTags)) {
+      Problem(number, false, "CATEGORY-" + Quoted(name) + " is not a category tag; it is not read");
+      return;
+    }
+    if (value.empty()) return;
+    std::string upper = Upper(value);
+    if (!IsOneOf(upper, tag->values)) {
+      Problem(number, true,
+              "CATEGORY-" + std::string(tag->name) + " \"" + Quoted(value) + "\" is not one of " +
+                  ValueList(tag->values));
+      return;
+    }
+    SetCategory(static_cast<std::size_t>(tag - std::begin(kCategoryTags)), std::move(upper),
+                number);
+  }
+
+  // The 2.0 line, CATEGORY: SINGLE-OP ALL LOW or CATEGORY: MULTI-TWO. Text
+  // that is no such list (an abbreviation the operator typed, "SOAB") is
+  // kept as written, in capitals, with a warning.
+  void CategoryLine(std::size_t number, std::string_view value) {
+    if (categoryLine_ != 0) {
+      Problem(number, false,
+              "CATEGORY given again (first on line " + std::to_string(categoryLine_) +
+                  "); the later one holds");
+      for (std::size_t t = 0; t < kCategoryTagCount; ++t) {
+        if (categoryLines_[t] != categoryLine_) continue;
+        (log_.categories.*kCategoryTags[t].field).clear();
+        categoryLines_[t] = 0;
+      }
+      unknownCategory_.clear();
+    }
+    categoryLine_ = number;
+    std::vector<CategoryValue> values;
+    std::array<bool, kCategoryTagCount> said{};
+    bool known = true;
+    for (std::string_view word : Columns(value)) {
+      const std::vector<CategoryValue> meaning = CategoryWord(Upper(word));
+      known = known && !meaning.empty();
+      for (const CategoryValue& v : meaning) {
+        known = known && !said[v.first];  // a line that says two bands is none
+        said[v.first] = true;
+      }
+      values.insert(values.end(), meaning.begin(), meaning.end());
+    }
+    if (!known) {
+      unknownCategory_ = Upper(value);
+      Problem(number, false,
+              "CATEGORY \"" + Quoted(value) +
+                  "\" is not a Cabrillo category; the log is grouped under it as written");
+      return;
+    }
+    for (CategoryValue& v : values) SetCategory(v.first, std::move(v.second), number);
+  }
+
+  // The text that groups the results: the values in the order of the tags,
+  // then a 2.0 text that is no category.
+  std::string CategoryText() const {
+    std::string text;
+    for (const CategoryTag& t : kCategoryTags) {
+      const std::string& value = log_.categories.*t.field;
+      if (!value.empty()) text += (text.empty() ? "" : " ") + value;
+    }
+    if (!unknownCategory_.empty()) text += (text.empty() ? "" : " ") + unknownCategory_;
+    return text;
   }
 
   void Qso(std::size_t number, std::string_view value, bool xQso) {
@@ -151,7 +330,10 @@ class Reader {
       c.insert(c.begin() + 5, std::string_view());
       c.insert(c.begin() + 8, std::string_view());
     }
-    if (c.size() == 11) c.pop_back();
+    if (c.size() == 11) {
+      q.transmitter = std::string(c[10]);
+      c.pop_back();
+    }
     if (c.size() != 10) {
       Problem(number, true, "a QSO line has " + std::to_string(c.size()) + " columns, not 10");
       log_.qsos.push_back(std::move(q));
@@ -203,6 +385,12 @@ class Reader {
     if (!IsPossibleCallsign(q.call))
       Problem(number, false, "impossible callsign " + Quoted(q.call));
     if (q.sentExch.empty() || q.rcvdExch.empty()) Problem(number, false, "a missing exchange");
+    const std::string& transmitters = log_.categories.transmitter;
+    if (q.transmitter.empty() &&
+        (transmitters == "TWO" || transmitters == "LIMITED" || transmitters == "UNLIMITED")) {
+      Problem(number, false,
+              "no transmitter number, which CATEGORY-TRANSMITTER " + transmitters + " asks for");
+    }
     log_.qsos.push_back(std::move(q));
   }
 
@@ -210,6 +398,9 @@ class Reader {
   const std::optional<CabrilloPeriod>& period_;
   CabrilloLog log_;
   std::optional<double> lastTime_;
+  std::array<std::size_t, kCategoryTagCount> categoryLines_{};  // the line of each, 0 for none
+  std::size_t categoryLine_ = 0;                                // the 2.0 CATEGORY: line
+  std::string unknownCategory_;                                 // its text, when it is none
   std::size_t errorsListed_ = 0, warningsListed_ = 0;
 };
 

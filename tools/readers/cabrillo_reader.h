@@ -3,7 +3,8 @@
 // or LF line ends, tags in any letter case, any number of blanks between
 // columns, QSO: and X-QSO: lines of the columns frequency (kHz, or a band
 // designator at 50 MHz and up), mode, date, time, own call, report and
-// exchange sent, worked call, report and exchange received. Every problem is
+// exchange sent, worked call, report and exchange received, and a
+// transmitter number when an eleventh column gives one. Every problem is
 // reported with its line; a log with errors is read as far as it can be. The
 // limits of limits.h hold: lines past kMaxLogLines are not read, a line
 // longer than kMaxLineBytes is an error, and a CALLSIGN: that is not a
@@ -50,7 +51,15 @@ struct CabrilloProblem {
 struct CabrilloLog {
   std::string version;   // of START-OF-LOG:
   std::string callsign;  // CALLSIGN:
-  std::string category;  // CATEGORY:, or the CATEGORY-* values joined by blanks
+  // The text that groups the results: the values of `categories` in the
+  // order of its fields, joined by blanks ("SINGLE-OP ALL LOW CW" whatever
+  // the order and case of the tags); a 2.0 CATEGORY: that names no category
+  // ("SOAB") follows in capitals, and the log has a warning for it.
+  std::string category;
+  // From the CATEGORY-* tags of 3.0 (a value none of the tag's is an error,
+  // a tag given twice a warning, the later one holding) and from the one
+  // CATEGORY: line of 2.0 ("SINGLE-OP ALL LOW", "MULTI-TWO",
+  // "SINGLE-OP-40M-QRP").
   CabrilloCategory categories;
   std::optional<long long> claimedScore;
   bool ended = false;  // END-OF-LOG: was there

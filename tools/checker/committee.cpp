@@ -1,0 +1,159 @@
+#include "tools/checker/committee.h"
+
+#include <memory>
+#include <string_view>
+
+#include "base/date_text.h"
+#include "tools/checker/operating_time.h"
+#include "tools/readers/file_text.h"
+#include "tools/readers/known_calls.h"
+#include "tools/readers/text.h"
+
+namespace kvaro::checker {
+namespace {
+
+// The file's lines, each without its line end.
+std::optional<std::vector<std::string>> Lines(const std::string& path, std::string& error) {
+  std::string why;
+  const std::optional<std::string> text = readers::ReadFileText(path, &why, readers::kMaxListBytes);
+  if (!text) {
+    error = readers::Printable(path) + ": " + why;
+    return std::nullopt;
+  }
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < text->size();) {
+    const std::size_t end = std::min(text->find('\n', pos), text->size());
+    lines.push_back(text->substr(pos, end - pos));
+    if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+    pos = end + 1;
+  }
+  return lines;
+}
+
+std::string Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(" \t") + 1 - first));
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+std::string LineError(const std::string& path, std::size_t line, const std::string& why) {
+  return readers::Printable(path) + ":" + std::to_string(line) + ": " + why;
+}
+
+}  // namespace
+
+std::optional<std::set<std::string>> ReadCallList(const std::string& path, std::string& error) {
+  const std::optional<std::vector<std::string>> lines = Lines(path, error);
+  if (!lines) return std::nullopt;
+  std::set<std::string> calls;
+  for (std::size_t n = 0; n < lines->size(); ++n) {
+    const std::string& line = (*lines)[n];
+    const std::string call = Trimmed(std::string_view(line).substr(0, line.find('#')));
+    if (call.empty()) continue;
+    if (call.find_first_of(" \t,") != std::string::npos) {
+      error = LineError(path, n + 1, "one call a line, not \"" + readers::Printable(call) + "\"");
+      return std::nullopt;
+    }
+    calls.insert(Upper(call));
+  }
+  return calls;
+}
+
+std::optional<std::map<std::string, double>> ReadReceived(const std::string& path,
+                                                          std::string& error) {
+  const std::optional<std::vector<std::string>> lines = Lines(path, error);
+  if (!lines) return std::nullopt;
+  std::map<std::string, double> received;
+  bool first = true;
+  for (std::size_t n = 0; n < lines->size(); ++n) {
+    const std::string line = Trimmed((*lines)[n]);
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t comma = line.find(',');
+    const std::string call = Trimmed(std::string_view(line).substr(0, comma));
+    const std::string when =
+        comma == std::string::npos ? "" : Trimmed(std::string_view(line).substr(comma + 1));
+    const std::optional<double> minute =
+        when.size() == 15 && when[10] == ' '
+            ? ParseCabrilloDateTime(when.substr(0, 10), when.substr(11))
+            : std::nullopt;
+    const bool header = first;
+    first = false;
+    if (minute && !call.empty() && call.find_first_of(" \t") == std::string::npos) {
+      received[Upper(call)] = *minute;
+    } else if (!header) {
+      error = LineError(path, n + 1, "not CALLSIGN,YYYY-MM-DD HHMM");
+      return std::nullopt;
+    }
+  }
+  return received;
+}
+
+bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std::string>& warnings,
+                        std::string& error) {
+  std::string why;
+  const std::optional<std::string> scp =
+      readers::ReadFileText(c.scpFile, &why, readers::kMaxListBytes);
+  if (scp) {
+    auto calls = std::make_shared<readers::KnownCalls>();
+    calls->Load(*scp);
+    c.knownCalls = calls;
+    c.options.knownCalls = calls.get();
+  } else {
+    warnings.push_back(readers::Printable(c.scpFile) + ": " + why +
+                       "; every call that one log alone worked is a unique");
+  }
+  const struct {
+    const std::string& file;
+    std::set<std::string>& calls;
+  } files[] = {{c.goodCallsFile, c.options.goodCalls},
+               {c.badCallsFile, c.options.badCalls},
+               {c.incompleteFile, c.options.incompleteLogs},
+               {c.doNotCheckFile, lists.doNotCheck},
+               {c.disqualifiedFile, lists.disqualified}};
+  for (const auto& list : files) {
+    if (list.file.empty()) continue;
+    std::optional<std::set<std::string>> calls = ReadCallList(list.file, error);
+    if (!calls) return false;
+    list.calls = std::move(*calls);
+  }
+  if (!c.receivedFile.empty()) {
+    std::optional<std::map<std::string, double>> received = ReadReceived(c.receivedFile, error);
+    if (!received) return false;
+    lists.received = std::move(*received);
+  }
+  if (c.offTimeMinutes) {
+    const int offTime = *c.offTimeMinutes;
+    c.options.pastAllowance = [offTime](const readers::CabrilloLog& log) {
+      return PastAllowance(log, offTime);
+    };
+  }
+  return true;
+}
+
+std::vector<Standing> ApplyStandings(const CommitteeLists& lists,
+                                     const std::optional<double>& deadline,
+                                     std::vector<Entrant>& logs) {
+  std::vector<Standing> standings(logs.size());
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    readers::CabrilloLog& log = logs[i].log;
+    const std::string call = Upper(log.callsign);
+    Standing& s = standings[i];
+    const auto received = lists.received.find(call);
+    // A minute's OLE date is exact to far below a minute: a log that came
+    // in within the deadline's minute is in time.
+    s.late = deadline && received != lists.received.end() &&
+             received->second > *deadline + 0.5 / (24 * 60);
+    s.evidenceOnly = lists.doNotCheck.count(call) > 0;
+    s.disqualified = lists.disqualified.count(call) > 0;
+    if (s.late || s.evidenceOnly || s.disqualified) log.categories.operatorKind = "CHECKLOG";
+  }
+  return standings;
+}
+
+}  // namespace kvaro::checker

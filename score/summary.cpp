@@ -67,6 +67,26 @@ SummaryText ReadSummary(std::string_view text) {
     const std::string& line = out.lines[i];
     if (line.starts_with("Total\t") || line.starts_with("Score:")) continue;
     out.bands.push_back(line.substr(0, line.find('\t')));
+    // Band, QSOs, points, CW, SSB, RTTY, DXCC, Greece; the numbers right
+    // aligned with blanks before them.
+    SummaryRow row{out.bands.back()};
+    std::int64_t* const columns[] = {&row.qsos, &row.points, &row.cw,           &row.ssb,
+                                     &row.rtty, &row.dxcc,   &row.greekQsos};
+    std::vector<std::string_view> fields;
+    for (std::size_t from = 0;;) {
+      const std::size_t tab = line.find('\t', from);
+      fields.push_back(std::string_view(line).substr(from, tab - from));
+      if (tab == std::string::npos) break;
+      from = tab + 1;
+    }
+    bool read = fields.size() == std::size(columns) + 1;
+    for (std::size_t k = 0; read && k < std::size(columns); ++k) {
+      std::string_view field = fields[k + 1];
+      while (!field.empty() && field.front() == ' ') field.remove_prefix(1);
+      const auto [at, ec] = std::from_chars(field.data(), field.data() + field.size(), *columns[k]);
+      read = !field.empty() && ec == std::errc() && at == field.data() + field.size();
+    }
+    if (read) out.rows.push_back(std::move(row));
   }
   if (!out.lines.empty()) out.score = ReadScoreLine(out.lines.back());
   return out;

@@ -35,10 +35,18 @@ struct SummaryScore {
   std::int64_t points = 0, dxcc = 0, greekStations = 0, score = 0;
 };
 
+// One band's row: its QSOs and points, the QSOs per mode, its distinct
+// prefixes (DXCC, a multiplier) and its QSOs with Greek stations.
+struct SummaryRow {
+  std::string band;
+  std::int64_t qsos = 0, points = 0, cw = 0, ssb = 0, rtty = 0, dxcc = 0, greekQsos = 0;
+};
+
 // A summary text as BuildSummary wrote it.
 struct SummaryText {
   std::vector<std::string> lines;     // every line, without its line end
   std::vector<std::string> bands;     // the band of each row, in the summary's order
+  std::vector<SummaryRow> rows;       // the band rows whose figures read as numbers
   std::optional<SummaryScore> score;  // nothing when the last line is no score line
 };
 

@@ -141,6 +141,20 @@ TEST_F(SummaryTest, ReaderReadsWhatTheWriterWrote) {
   EXPECT_EQ(read.score->dxcc, 5);
   EXPECT_EQ(read.score->greekStations, 2);
   EXPECT_EQ(read.score->score, 154);
+  // Each band's row, whose points and prefixes add up to the score line's.
+  ASSERT_EQ(read.rows.size(), 2u);
+  std::int64_t points = 0, dxcc = 0, greekQsos = 0;
+  for (const SummaryRow& row : read.rows) {
+    points += row.points;
+    dxcc += row.dxcc;
+    greekQsos += row.greekQsos;
+  }
+  EXPECT_EQ(read.rows[0].band, "40");
+  EXPECT_EQ(points, 22);
+  EXPECT_EQ(dxcc, 5);
+  EXPECT_EQ(greekQsos, 3);
+  EXPECT_TRUE(ReadSummary("t\r\nt\r\nBand\r\n20\t 1\t x\t 0\t 0\t 0\t 1\t 0\r\nScore: 1*(1+0) = 1")
+                  .rows.empty());  // a figure that is no number
 
   StartRun("Q1AB", "DL", "A");
   for (int i = 0; i < 40000; ++i) Add({"X", "CW", "P" + std::to_string(i), "B", "20"});

@@ -12,58 +12,46 @@ std::size_t Count(const EntrantResult& r, Status s) {
   return r.counts[static_cast<std::size_t>(s)];
 }
 
-// The log's bands in the order of their frequencies (bands of no known edge,
-// then lines of no band, last), each with the QSO lines that count on it.
-std::vector<std::pair<std::string, std::vector<bool>>> LinesByBand(
-    const readers::CabrilloLog& log) {
-  std::map<std::string, std::vector<bool>> lines;
+// Each band's figures, in the order of the bands' frequencies (bands of no
+// known edge, then lines of no band, last): the QSO lines that count on it,
+// as filed and as checked, and the points and multipliers of the two scores.
+std::vector<BandResult> BandResults(const readers::CabrilloLog& log, const std::vector<bool>& good,
+                                    const std::optional<LogScore>& claimed,
+                                    const std::optional<LogScore>& checked) {
+  std::map<std::string, BandResult> bands;
   for (std::size_t j = 0; j < log.qsos.size(); ++j) {
     const readers::CabrilloQso& q = log.qsos[j];
     if (!q.readable || q.xQso) continue;
-    std::vector<bool>& band = lines[q.band];
-    band.resize(log.qsos.size());
-    band[j] = true;
+    BandResult& b = bands[q.band];
+    b.band = q.band;
+    ++b.claimedQsos;
+    b.checkedQsos += good[j];
   }
-  std::vector<std::pair<std::string, std::vector<bool>>> out(lines.begin(), lines.end());
+  if (claimed) {
+    for (const replay::BandScore& s : claimed->bands) {
+      if (const auto it = bands.find(s.band); it != bands.end()) {
+        it->second.claimedPoints = s.points;
+        it->second.claimedMultipliers = s.multipliers;
+      }
+    }
+  }
+  if (checked) {
+    for (const replay::BandScore& s : checked->bands) {
+      if (const auto it = bands.find(s.band); it != bands.end()) {
+        it->second.checkedPoints = s.points;
+        it->second.checkedMultipliers = s.multipliers;
+      }
+    }
+  }
+  std::vector<BandResult> out;
+  for (auto& [band, result] : bands) out.push_back(std::move(result));
   const auto edge = [](const std::string& band) {
     const std::optional<std::uint64_t> e = readers::BandLowerEdge(band);
     return std::make_pair(band.empty() ? 2 : e ? 0 : 1, e.value_or(0));
   };
-  std::stable_sort(out.begin(), out.end(),
-                   [&edge](const auto& a, const auto& b) { return edge(a.first) < edge(b.first); });
-  return out;
-}
-
-// Each band's figures; with one band, the log's own.
-std::vector<BandResult> BandResults(const readers::CabrilloLog& log, const std::vector<bool>& good,
-                                    const std::optional<LogScore>& claimed,
-                                    const std::optional<LogScore>& checked,
-                                    replay::PluginScorer& scorer) {
-  std::vector<BandResult> out;
-  const auto bands = LinesByBand(log);
-  for (const auto& [band, lines] : bands) {
-    BandResult b;
-    b.band = band;
-    std::vector<bool> counted(lines.size());
-    for (std::size_t j = 0; j < lines.size(); ++j) {
-      counted[j] = lines[j] && good[j];
-      b.claimedQsos += lines[j];
-      b.checkedQsos += counted[j];
-    }
-    const std::optional<LogScore> bandClaimed =
-        bands.size() == 1 ? claimed : scorer.Score(log, &lines);
-    const std::optional<LogScore> bandChecked =
-        bands.size() == 1 ? checked : scorer.Score(log, &counted);
-    if (bandClaimed) {
-      b.claimedPoints = bandClaimed->points;
-      b.claimedMultipliers = bandClaimed->multipliers;
-    }
-    if (bandChecked) {
-      b.checkedPoints = bandChecked->points;
-      b.checkedMultipliers = bandChecked->multipliers;
-    }
-    out.push_back(b);
-  }
+  std::stable_sort(out.begin(), out.end(), [&edge](const BandResult& a, const BandResult& b) {
+    return edge(a.band) < edge(b.band);
+  });
   return out;
 }
 
@@ -109,7 +97,7 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
     r.errorRate = counted ? static_cast<double>(errors) / static_cast<double>(counted) : 0.0;
     r.claimed = scorer.Score(log);
     r.checked = scorer.Score(log, &good);
-    r.bands = BandResults(log, good, r.claimed, r.checked, scorer);
+    r.bands = BandResults(log, good, r.claimed, r.checked);
     if (r.checked) r.checked = WithPenalty(*r.checked, lost);
   }
   progress(logs.size(), logs.size());

@@ -1,6 +1,10 @@
 #include "tools/replay/plugin_scorer.h"
 
+#include <map>
+
 #include "base/contest.h"
+#include "log/qso_log.h"
+#include "tools/readers/band_plan.h"
 #include "score/points.h"
 #include "score/summary.h"
 
@@ -30,9 +34,28 @@ std::optional<LogScore> PluginScorer::Score(const readers::CabrilloLog& log,
                      c.prefix.c_str(), c.region.c_str(), c.band.c_str()});
   }
   std::int32_t result = 0;
-  const std::optional<SummaryScore> score = ReadSummary(plugin_.GetResult(&result)).score;
-  if (!score) return std::nullopt;
-  return LogScore{score->points, score->dxcc + score->greekStations, score->score};
+  const SummaryText summary = ReadSummary(plugin_.GetResult(&result));
+  if (!summary.score) return std::nullopt;
+  const SummaryScore& score = *summary.score;
+  LogScore out{score.points, score.dxcc + score.greekStations, score.score, {}};
+  // Each band row of the summary, under the log's own name of the band, with
+  // the multipliers of the plug-in's own log.
+  std::map<std::string, std::string> bandOfLabel;
+  for (std::size_t i = 0; i < log.qsos.size(); ++i) {
+    const readers::CabrilloQso& q = log.qsos[i];
+    if (q.readable && !q.xQso && (!keep || (*keep)[i]))
+      bandOfLabel.try_emplace(readers::BandLabel(q.band, options_.bands), q.band);
+  }
+  for (const SummaryRow& row : summary.rows) {
+    const auto band = bandOfLabel.find(row.band);
+    if (band == bandOfLabel.end()) continue;
+    const std::optional<std::uint32_t> id = plugin_.qsoLog().bands().Find(row.band);
+    const QsoLog::BandDistinct distinct =
+        id ? plugin_.qsoLog().Distinct(*id) : QsoLog::BandDistinct{};
+    out.bands.push_back({band->second, row.points,
+                         static_cast<long long>(distinct.prefixes) + distinct.greekCalls});
+  }
+  return out;
 }
 
 int PluginScorer::Points(const readers::CabrilloLog& log, const readers::CabrilloQso& qso) {

@@ -14,8 +14,16 @@
 
 namespace kvaro::replay {
 
+// One band's part of a score: its points and multipliers (the distinct
+// prefixes and Greek stations of the band), as the plug-in counts them.
+struct BandScore {
+  std::string band;  // the log's band, "20m"
+  long long points = 0, multipliers = 0;
+};
+
 struct LogScore {
   long long points = 0, multipliers = 0, score = 0;
+  std::vector<BandScore> bands;  // in the order of the plug-in's summary
 };
 
 class PluginScorer {

@@ -71,11 +71,23 @@ def main():
         if ok:
             found[status] += 1
             kind_found[kind] += 1
+    # The serial sequences of stations without a log: of the lines worked
+    # with such a station that the checker calls busted-exchange, how many
+    # the truth calls so (precision), and of the wrong serials it could tell,
+    # how many it found (recall).
+    sequence_flagged = sequence_right = sequence_wrong = sequence_found = 0
     for key, row in rows.items():
         flagged[row["status"]] += 1
         t = truth.get(key)
         if t is None or t["status"] != row["status"]:
             false[row["status"]] += 1
+        if t is not None and (t.get("kind") or "").startswith("nolog"):
+            told = t["status"] == "busted-exchange" and not t["kind"].endswith("-undetectable")
+            sequence_wrong += told
+            if row["status"] == "busted-exchange":
+                sequence_flagged += 1
+                sequence_right += t["status"] == "busted-exchange"
+                sequence_found += told
 
     asymmetric = 0
     for (call, line), row in rows.items():
@@ -122,6 +134,11 @@ def main():
     if missing:
         print("lines of the truth missing from qsos.csv: %d" % missing)
     print("good lines whose partner does not confirm them back: %d" % asymmetric)
+    if sequence_flagged or sequence_wrong:
+        print("serial sequences of stations without a log: %d lines judged busted-exchange, %d rightly "
+              "(precision %.2f%%); %d of the %d wrong serials that the logs can show found (%.2f%%)" % (
+                  sequence_flagged, sequence_right, 100.0 * sequence_right / max(1, sequence_flagged),
+                  sequence_found, sequence_wrong, 100.0 * sequence_found / max(1, sequence_wrong)))
     if asymmetric:
         failed = True
     sys.exit(1 if failed else 0)

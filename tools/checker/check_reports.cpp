@@ -1,6 +1,7 @@
 #include "tools/checker/check_reports.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -44,20 +45,43 @@ Standing StandingOf(const Checked& c, std::size_t i) {
 std::string QsosCsv(const Checked& c) {
   std::string out =
       "callsign,file,line,status,matched_callsign,matched_line,corrected_call,expected\n";
+  // Each log's cells once: its callsign and file, and its callsign as a
+  // matched one.
+  std::vector<std::string> calls(c.logs.size()), heads(c.logs.size());
+  std::size_t size = out.size();
+  for (std::size_t i = 0; i < c.logs.size(); ++i) {
+    calls[i] = CsvText(c.logs[i].log.callsign);
+    heads[i] = calls[i] + ',' + CsvText(c.logs[i].file) + ',';
+    size += c.logs[i].log.qsos.size() * (heads[i].size() + 48);
+  }
+  out.reserve(size);
+  char number[24];
+  const auto append = [&out, &number](std::size_t n) {
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, n);
+    out.append(number, end);
+  };
   for (std::size_t i = 0; i < c.logs.size(); ++i) {
     const std::vector<CabrilloQso>& qsos = c.logs[i].log.qsos;
     for (std::size_t j = 0; j < qsos.size(); ++j) {
       const Verdict& v = c.cross.verdicts[i][j];
-      out += CsvText(c.logs[i].log.callsign) + ',' + CsvText(c.logs[i].file) + ',' +
-             std::to_string(qsos[j].line) + ',' + kStatusNames[static_cast<std::size_t>(v.status)] +
-             ',';
+      out += heads[i];
+      append(qsos[j].line);
+      out += ',';
+      out += kStatusNames[static_cast<std::size_t>(v.status)];
+      out += ',';
       if (v.matchLog >= 0) {
-        const Entrant& other = c.logs[static_cast<std::size_t>(v.matchLog)];
-        out += CsvText(other.log.callsign) + ',' + std::to_string(other.log.qsos[v.matchQso].line);
+        const std::size_t other = static_cast<std::size_t>(v.matchLog);
+        out += calls[other];
+        out += ',';
+        append(c.logs[other].log.qsos[v.matchQso].line);
       } else {
         out += ',';
       }
-      out += ',' + CsvText(v.corrected) + ',' + CsvText(v.expected) + '\n';
+      out += ',';
+      if (!v.corrected.empty()) out += CsvText(v.corrected);
+      out += ',';
+      if (!v.expected.empty()) out += CsvText(v.expected);
+      out += '\n';
     }
   }
   return out;

@@ -132,7 +132,9 @@ class Checker {
       verdicts.resize(qsos.size());
       const std::vector<bool> past = options_.pastAllowance ? options_.pastAllowance(logs_[i].log)
                                                             : std::vector<bool>(qsos.size(), false);
-      std::unordered_set<std::string> worked;
+      // The call, band and mode of the lines that count so far.
+      std::unordered_set<std::uint64_t> worked;
+      std::unordered_set<std::string> workedRarely;  // where the numbers do not fit one key
       for (std::size_t j = 0; j < qsos.size(); ++j) {
         const CabrilloQso& q = qsos[j];
         Status& status = verdicts[j].status;
@@ -140,19 +142,30 @@ class Checker {
           status = Status::Invalid;
           continue;
         }
+        const Entry e{static_cast<std::uint32_t>(i),
+                      calls_.Of(q.call),
+                      bands_.Of(q.band),
+                      modes_.Of(q.mode),
+                      Minute(q.time),
+                      static_cast<std::uint32_t>(j)};
+        // Whether the call, band and mode are new to the lines that count.
+        const auto isNew = [&] {
+          return e.band < 0x10000 && e.mode < 0x10000
+                     ? worked.insert(std::uint64_t{e.call} << 32 | e.band << 16 | e.mode).second
+                     : workedRarely.insert(q.call + '\t' + q.band + '\t' + q.mode).second;
+        };
         if (q.xQso) {
           status = Status::XQso;
         } else if (q.time < first || q.time > last) {
           status = Status::OutOfPeriod;
         } else if (j < past.size() && past[j]) {
           status = Status::OutOfTime;
-        } else if (!worked.insert(q.call + '\t' + q.band + '\t' + q.mode).second) {
+        } else if (!isNew()) {
           status = Status::Dupe;
         } else if (options_.badCalls.count(q.call)) {
           status = Status::BustedCall;
         }
-        entries_.push_back({static_cast<std::uint32_t>(i), calls_.Of(q.call), bands_.Of(q.band),
-                            modes_.Of(q.mode), Minute(q.time), static_cast<std::uint32_t>(j)});
+        entries_.push_back(e);
       }
     }
     paired_.resize(logs_.size());
@@ -511,11 +524,13 @@ class Checker {
   // fits there as the expected one.
   void CheckSerialsOfStationsWithoutLog() {
     const std::int64_t window = options_.windowMinutes;
-    std::vector<std::size_t> order(entries_.size());
-    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::vector<std::size_t> order;
     std::vector<long> serialOf(entries_.size(), 0);
-    for (std::size_t k = 0; k < entries_.size(); ++k)
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      if (LogOf(entries_[k].call) >= 0 || !Open(entries_[k])) continue;
+      order.push_back(k);
       serialOf[k] = std::atol(Qso(entries_[k]).rcvdExch.c_str());
+    }
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return std::tie(entries_[a].call, entries_[a].at, serialOf[a]) <
              std::tie(entries_[b].call, entries_[b].at, serialOf[b]);

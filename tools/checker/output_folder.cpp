@@ -300,23 +300,20 @@ struct OutputFolder::Impl {
       }
       done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-      const int number = errno;
-      ::close(fd);
-      return Fail(error, "cannot write", shown, number);
-    }
+    // The data reach the disk all at once, before the swap (Finish).
     if (::close(fd) != 0) return Fail(error, "cannot write", shown, errno);
     return true;
   }
 
   bool Finish(std::string& error) {
+    // Every file written, and the folders' entries, on the disk: one call
+    // for the file system rather than one per file of thousands.
+    if (::syncfs(partialFd) != 0) return Fail(error, "cannot write", partialName, errno);
     for (auto& [name, fd] : folders) {
-      if (::fsync(fd) != 0) return Fail(error, "cannot write", place.name + "/" + name, errno);
       ::close(fd);
       fd = -1;
     }
     folders.clear();
-    if (::fsync(partialFd) != 0) return Fail(error, "cannot write", place.name, errno);
     ::close(partialFd);
     partialFd = -1;
     // The target may have changed while the logs were checked.

@@ -70,7 +70,7 @@ SummaryText ReadSummary(std::string_view text) {
     // Band, QSOs, points, CW, SSB, RTTY, DXCC, Greece; the numbers right
     // aligned with blanks before them.
     SummaryRow row{out.bands.back()};
-    std::int64_t* const columns[] = {&row.qsos, &row.points, &row.cw,           &row.ssb,
+    std::int64_t* const columns[] = {&row.qsos, &row.points, &row.cw,       &row.ssb,
                                      &row.rtty, &row.dxcc,   &row.greekQsos};
     std::vector<std::string_view> fields;
     for (std::size_t from = 0;;) {

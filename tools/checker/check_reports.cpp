@@ -6,6 +6,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_set>
+#include <unordered_map>
+#include <thread>
 #include <string_view>
 
 #include "base/ole_date_time.h"
@@ -42,32 +45,29 @@ Standing StandingOf(const Checked& c, std::size_t i) {
   return i < c.standings.size() ? c.standings[i] : Standing{};
 }
 
-std::string QsosCsv(const Checked& c) {
-  std::string out =
-      "callsign,file,line,status,matched_callsign,matched_line,corrected_call,expected\n";
-  // Each log's cells once: its callsign and file, and its callsign as a
-  // matched one.
-  std::vector<std::string> calls(c.logs.size()), heads(c.logs.size());
-  std::size_t size = out.size();
-  for (std::size_t i = 0; i < c.logs.size(); ++i) {
-    calls[i] = CsvText(c.logs[i].log.callsign);
-    heads[i] = calls[i] + ',' + CsvText(c.logs[i].file) + ',';
+// The lines of logs [from, to) of qsos.csv; `calls` and `heads` hold each
+// log's cells that every line of it repeats.
+std::string QsosLines(const Checked& c, std::size_t from, std::size_t to,
+                      const std::vector<std::string>& calls,
+                      const std::vector<std::string>& heads) {
+  std::string out;
+  std::size_t size = 0;
+  for (std::size_t i = from; i < to; ++i)
     size += c.logs[i].log.qsos.size() * (heads[i].size() + 48);
-  }
   out.reserve(size);
   char number[24];
   const auto append = [&out, &number](std::size_t n) {
     const auto [end, ec] = std::to_chars(number, number + sizeof number, n);
     out.append(number, end);
   };
-  for (std::size_t i = 0; i < c.logs.size(); ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const std::vector<CabrilloQso>& qsos = c.logs[i].log.qsos;
     for (std::size_t j = 0; j < qsos.size(); ++j) {
       const Verdict& v = c.cross.verdicts[i][j];
       out += heads[i];
       append(qsos[j].line);
       out += ',';
-      out += kStatusNames[static_cast<std::size_t>(v.status)];
+      out += std::string_view(kStatusNames[static_cast<std::size_t>(v.status)]);
       out += ',';
       if (v.matchLog >= 0) {
         const std::size_t other = static_cast<std::size_t>(v.matchLog);
@@ -84,6 +84,30 @@ std::string QsosCsv(const Checked& c) {
       out += '\n';
     }
   }
+  return out;
+}
+
+std::string QsosCsv(const Checked& c) {
+  // Each log's cells once: its callsign and file, and its callsign as a
+  // matched one.
+  std::vector<std::string> calls(c.logs.size()), heads(c.logs.size());
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < c.logs.size(); ++i) {
+    calls[i] = CsvText(c.logs[i].log.callsign);
+    heads[i] = calls[i] + ',' + CsvText(c.logs[i].file) + ',';
+    lines += c.logs[i].log.qsos.size();
+  }
+  // Two halves by their lines, the second made on another core.
+  std::size_t half = 0;
+  for (std::size_t seen = 0; half < c.logs.size() && 2 * seen < lines; ++half)
+    seen += c.logs[half].log.qsos.size();
+  std::string second;
+  std::thread other([&] { second = QsosLines(c, half, c.logs.size(), calls, heads); });
+  std::string out =
+      "callsign,file,line,status,matched_callsign,matched_line,corrected_call,expected\n";
+  out += QsosLines(c, 0, half, calls, heads);
+  other.join();
+  out += second;
   return out;
 }
 
@@ -322,23 +346,26 @@ std::string UbnReport(const Checked& c, std::size_t i) {
 // The calls without a log of their own that at least `missingMin` logs
 // worked, most worked first, and whether MASTER.SCP holds them.
 std::string MissingCsv(const Checked& c) {
-  std::set<std::string> entrants;
+  std::unordered_set<std::string_view> entrants;
   for (const Entrant& e : c.logs) entrants.insert(e.log.callsign);
-  std::map<std::string, std::size_t> workedBy;
+  std::unordered_map<std::string_view, std::size_t> workedBy;
+  std::unordered_set<std::string_view> calls;
   for (const Entrant& e : c.logs) {
-    std::set<std::string> calls;
+    calls.clear();
     for (const CabrilloQso& q : e.log.qsos) {
       if (q.readable && !q.xQso && !q.call.empty() && entrants.count(q.call) == 0)
         calls.insert(q.call);
     }
-    for (const std::string& call : calls) ++workedBy[call];
+    for (const std::string_view call : calls) ++workedBy[call];
   }
   std::vector<std::pair<std::string, std::size_t>> missing;
   for (const auto& [call, logs] : workedBy) {
     if (logs >= static_cast<std::size_t>(c.missingMin)) missing.emplace_back(call, logs);
   }
-  std::stable_sort(missing.begin(), missing.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  // Most worked first, then in the order of the calls.
+  std::sort(missing.begin(), missing.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
   std::string out = "call,worked_by,in_master_scp\n";
   for (const auto& [call, logs] : missing) {
     out += CsvText(call) + ',' + std::to_string(logs) + ',' +

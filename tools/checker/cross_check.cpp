@@ -23,8 +23,11 @@ using readers::CabrilloQso;
 class Ids {
  public:
   std::uint32_t Of(const std::string& text) {
+    // Bands and modes come in long runs of one text.
+    if (last_ && *texts_[*last_] == text) return *last_;
     const auto [it, added] = ids_.try_emplace(text, static_cast<std::uint32_t>(ids_.size()));
     if (added) texts_.push_back(&it->first);
+    last_ = it->second;
     return it->second;
   }
   const std::string& Text(std::uint32_t id) const { return *texts_[id]; }
@@ -33,6 +36,7 @@ class Ids {
  private:
   std::unordered_map<std::string, std::uint32_t> ids_;
   std::vector<const std::string*> texts_;
+  std::optional<std::uint32_t> last_;
 };
 
 // One QSO line in the index: who logged whom, on which band and mode, when.
@@ -43,12 +47,22 @@ struct Entry {
   std::int64_t at = 0;  // the minute with the log's clock corrected
 };
 
+// Who logged whom, and on which band and mode, each as one number to compare.
+std::uint64_t Who(const Entry& e) { return std::uint64_t{e.log} << 32 | e.call; }
+std::uint64_t Where(const Entry& e) { return std::uint64_t{e.band} << 32 | e.mode; }
+
 bool ByCall(const Entry& a, const Entry& b) {
-  return std::tie(a.log, a.call, a.band, a.mode, a.at) <
-         std::tie(b.log, b.call, b.band, b.mode, b.at);
+  const std::uint64_t x = Who(a), y = Who(b);
+  if (x != y) return x < y;
+  const std::uint64_t u = Where(a), v = Where(b);
+  if (u != v) return u < v;
+  return a.at < b.at;
 }
 bool ByTime(const Entry& a, const Entry& b) {
-  return std::tie(a.log, a.band, a.mode, a.at) < std::tie(b.log, b.band, b.mode, b.at);
+  if (a.log != b.log) return a.log < b.log;
+  const std::uint64_t u = Where(a), v = Where(b);
+  if (u != v) return u < v;
+  return a.at < b.at;
 }
 
 // Exchanges match when equal, serial numbers also when equal as numbers.
@@ -89,7 +103,7 @@ class Checker {
     Correct();
     EstimateOffsets();
     FindClockBlocks();
-    Correct();
+    Recorrect();
     Pair();
     FindBustedCalls();
     FindWrongBands();
@@ -103,6 +117,7 @@ class Checker {
   const Verdict& Of(const Entry& e) const { return result_.verdicts[e.log][e.qso]; }
   const CabrilloQso& Qso(const Entry& e) const { return logs_[e.log].log.qsos[e.qso]; }
   int LogOf(std::uint32_t call) const {
+    if (call < logOfCallId_.size()) return logOfCallId_[call];
     const auto it = logOfCall_.find(call);
     return it == logOfCall_.end() ? -1 : it->second;
   }
@@ -126,6 +141,9 @@ class Checker {
   // read goes into the index.
   void JudgeLines() {
     const double first = options_.period.first, last = options_.period.last + 0.5 / 1440;
+    std::size_t lines = 0;
+    for (const Entrant& e : logs_) lines += e.log.qsos.size();
+    entries_.reserve(lines);
     for (std::size_t i = 0; i < logs_.size(); ++i) {
       const std::vector<CabrilloQso>& qsos = logs_[i].log.qsos;
       std::vector<Verdict>& verdicts = result_.verdicts[i];
@@ -134,6 +152,7 @@ class Checker {
                                                             : std::vector<bool>(qsos.size(), false);
       // The call, band and mode of the lines that count so far.
       std::unordered_set<std::uint64_t> worked;
+      worked.reserve(qsos.size());
       std::unordered_set<std::string> workedRarely;  // where the numbers do not fit one key
       for (std::size_t j = 0; j < qsos.size(); ++j) {
         const CabrilloQso& q = qsos[j];
@@ -171,6 +190,9 @@ class Checker {
     paired_.resize(logs_.size());
     for (std::size_t i = 0; i < logs_.size(); ++i)
       paired_[i].assign(logs_[i].log.qsos.size(), false);
+    // Every call now has its number: which log each one sent, by number.
+    logOfCallId_.assign(calls_.size(), -1);
+    for (const auto& [call, log] : logOfCall_) logOfCallId_[call] = log;
   }
 
   // Every entry's corrected minute from the offsets known so far, and the
@@ -178,6 +200,27 @@ class Checker {
   void Correct() {
     for (Entry& e : entries_) e.at = e.minute - OffsetOf(e.log, e.qso);
     std::sort(entries_.begin(), entries_.end(), ByCall);
+    logStart_.assign(logs_.size() + 1, entries_.size());
+    for (std::size_t k = entries_.size(); k-- > 0;) logStart_[entries_[k].log] = k;
+    for (std::size_t log = logs_.size(); log-- > 0;)
+      logStart_[log] = std::min(logStart_[log], logStart_[log + 1]);
+  }
+
+  // The corrected minutes once the offsets and blocks are known. A log's
+  // offset moves all its lines alike, so only the groups of logs with clock
+  // blocks need sorting again.
+  void Recorrect() {
+    for (Entry& e : entries_) e.at = e.minute - OffsetOf(e.log, e.qso);
+    for (std::size_t g = 0; g < entries_.size();) {
+      std::size_t end = g + 1;
+      while (end < entries_.size() && Who(entries_[end]) == Who(entries_[g]) &&
+             Where(entries_[end]) == Where(entries_[g]))
+        ++end;
+      if (end - g > 1 && !result_.clockBlocks[entries_[g].log].empty())
+        std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(g),
+                  entries_.begin() + static_cast<std::ptrdiff_t>(end), ByCall);
+      g = end;
+    }
   }
 
   // The entries of `log` that worked `call` on `band` and `mode`.
@@ -185,18 +228,27 @@ class Checker {
                                             std::uint32_t band, std::uint32_t mode) const {
     const Entry low{log, call, band, mode, 0, 0, INT64_MIN},
         high{log, call, band, mode, 0, 0, INT64_MAX};
-    const auto begin = std::lower_bound(entries_.begin(), entries_.end(), low, ByCall);
-    const auto end = std::upper_bound(begin, entries_.end(), high, ByCall);
+    const auto [from, to] = LogRange(log);
+    const auto begin = std::lower_bound(from, to, low, ByCall);
+    const auto end = std::upper_bound(begin, to, high, ByCall);
     return {static_cast<std::size_t>(begin - entries_.begin()),
             static_cast<std::size_t>(end - entries_.begin())};
+  }
+
+  // The entries of one log: the index is sorted by log first.
+  std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> LogRange(
+      std::uint32_t log) const {
+    return {entries_.begin() + static_cast<std::ptrdiff_t>(logStart_[log]),
+            entries_.begin() + static_cast<std::ptrdiff_t>(logStart_[log + 1])};
   }
 
   // The entries of `log` that worked `call`, on any band and mode.
   std::pair<std::size_t, std::size_t> Calls(std::uint32_t log, std::uint32_t call) const {
     const Entry low{log, call, 0, 0, 0, 0, INT64_MIN};
     const Entry high{log, call, UINT32_MAX, UINT32_MAX, 0, 0, INT64_MAX};
-    const auto begin = std::lower_bound(entries_.begin(), entries_.end(), low, ByCall);
-    const auto end = std::upper_bound(begin, entries_.end(), high, ByCall);
+    const auto [from, to] = LogRange(log);
+    const auto begin = std::lower_bound(from, to, low, ByCall);
+    const auto end = std::upper_bound(begin, to, high, ByCall);
     return {static_cast<std::size_t>(begin - entries_.begin()),
             static_cast<std::size_t>(end - entries_.begin())};
   }
@@ -393,7 +445,11 @@ class Checker {
   // such lines, the one whose frequency agrees within 1 kHz, then the
   // nearest in time, then the fewest edits.
   void FindBustedCalls() {
-    byTime_ = entries_;
+    // The lines that may be a miscopy: those no log confirmed yet.
+    byTime_.clear();
+    for (const Entry& e : entries_) {
+      if (Open(e)) byTime_.push_back(e);
+    }
     std::sort(byTime_.begin(), byTime_.end(), ByTime);
     const std::int64_t window = options_.windowMinutes;
     for (const Entry& theirs : entries_) {
@@ -679,6 +735,8 @@ class Checker {
   Ids calls_, bands_, modes_;
   std::vector<std::uint32_t> ownCall_;  // each log's callsign, as a number
   std::unordered_map<std::uint32_t, int> logOfCall_;
+  std::vector<int> logOfCallId_;       // the same, by the call's number
+  std::vector<std::size_t> logStart_;  // where each log's entries begin in the index
   std::vector<Entry> entries_, byTime_;
   std::vector<Clear> clear_;
   std::vector<std::vector<bool>> paired_;

@@ -1,6 +1,9 @@
 #include "tools/checker/results.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
 #include <map>
 
 #include "tools/readers/band_plan.h"
@@ -73,8 +76,7 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
                                    const Scoring& scoring, replay::PluginScorer& scorer,
                                    const std::function<void(std::size_t, std::size_t)>& progress) {
   std::vector<EntrantResult> results(logs.size());
-  for (std::size_t i = 0; i < logs.size(); ++i) {
-    progress(i, logs.size());
+  const auto score = [&](std::size_t i, replay::PluginScorer& by) {
     const readers::CabrilloLog& log = logs[i].log;
     const std::vector<Verdict>& verdicts = cross.verdicts[i];
     EntrantResult& r = results[i];
@@ -86,7 +88,7 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
       good[j] = Scores(verdicts[j].status, scoring);
       if (scoring.penalty > 0 &&
           (verdicts[j].status == Status::Nil || verdicts[j].status == Status::BustedCall)) {
-        const double points = scoring.penalty * scorer.Points(log, log.qsos[j]);
+        const double points = scoring.penalty * by.Points(log, log.qsos[j]);
         r.penalties.push_back({j, points});
         lost += points;
       }
@@ -95,11 +97,30 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
     const std::size_t errors =
         Count(r, Status::Nil) + Count(r, Status::BustedCall) + Count(r, Status::BustedExchange);
     r.errorRate = counted ? static_cast<double>(errors) / static_cast<double>(counted) : 0.0;
-    r.claimed = scorer.Score(log);
-    r.checked = scorer.Score(log, &good);
+    replay::PluginScorer::FiledAndKept scores = by.ScoreFiledAndKept(log, good);
+    r.claimed = std::move(scores.filed);
+    r.checked = std::move(scores.kept);
     r.bands = BandResults(log, good, r.claimed, r.checked);
     if (r.checked) r.checked = WithPenalty(*r.checked, lost);
+  };
+  // The logs are scored on every core, each thread with a scorer of its own;
+  // the first thread reports the progress.
+  std::atomic<std::size_t> next{0};
+  const auto work = [&](replay::PluginScorer& by, bool reports) {
+    for (std::size_t i; (i = next++) < logs.size();) {
+      if (reports) progress(i, logs.size());
+      score(i, by);
+    }
+  };
+  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+  std::vector<std::unique_ptr<replay::PluginScorer>> scorers;
+  std::vector<std::thread> workers;
+  for (std::size_t t = 1; t < threads && t < logs.size(); ++t) {
+    scorers.push_back(scorer.Another());
+    workers.emplace_back(work, std::ref(*scorers.back()), false);
   }
+  work(scorer, true);
+  for (std::thread& w : workers) w.join();
   progress(logs.size(), logs.size());
 
   std::map<std::string, std::size_t> logOfCall;

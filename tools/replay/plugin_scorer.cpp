@@ -1,5 +1,6 @@
 #include "tools/replay/plugin_scorer.h"
 
+#include <algorithm>
 #include <map>
 
 #include "base/contest.h"
@@ -12,9 +13,13 @@ namespace kvaro::replay {
 
 PluginScorer::PluginScorer(const readers::CountryFile& countries,
                            const readers::CabrilloPeriod& period)
-    : countries_(countries), locator_(countries) {
+    : countries_(countries), period_(period), locator_(countries) {
   options_.start = period.first;
   options_.end = period.last;
+}
+
+std::unique_ptr<PluginScorer> PluginScorer::Another() const {
+  return std::make_unique<PluginScorer>(countries_, period_);
 }
 
 std::optional<LogScore> PluginScorer::Score(const readers::CabrilloLog& log,
@@ -23,15 +28,48 @@ std::optional<LogScore> PluginScorer::Score(const readers::CabrilloLog& log,
   const std::optional<Conversion> conversion =
       ConvertCabrillo(log, countries_, options_, error, keep, &locator_);
   if (!conversion) return std::nullopt;
-  const ReplayPlan& plan = conversion->plan;
+  return Replay(log, conversion->plan, nullptr);
+}
+
+PluginScorer::FiledAndKept PluginScorer::ScoreFiledAndKept(const readers::CabrilloLog& log,
+                                                           const std::vector<bool>& keep) {
+  std::string error;
+  const std::optional<Conversion> conversion =
+      ConvertCabrillo(log, countries_, options_, error, nullptr, &locator_);
+  if (!conversion) return {};
+  // The plan holds the readable QSO lines that are no X-QSO lines, in order.
+  std::vector<bool> kept;
+  kept.reserve(conversion->plan.contacts.size());
+  for (std::size_t i = 0; i < log.qsos.size(); ++i) {
+    if (log.qsos[i].readable && !log.qsos[i].xQso) kept.push_back(i < keep.size() && keep[i]);
+  }
+  FiledAndKept out;
+  out.filed = Replay(log, conversion->plan, nullptr);
+  if (std::find(kept.begin(), kept.end(), true) != kept.end())
+    out.kept = Replay(log, conversion->plan, &kept);
+  else
+    out.kept = Score(log, &keep);  // no contact: as Score makes the empty log's score
+  return out;
+}
+
+std::optional<LogScore> PluginScorer::Replay(const readers::CabrilloLog& log,
+                                             const ReplayPlan& plan,
+                                             const std::vector<bool>* keep) {
   COleDateTime start{plan.start, COleDateTime::valid}, end{plan.end, COleDateTime::valid};
   plugin_.ResetStats(
       {0, plan.ownCall.c_str(), &start, &end, plan.ownPrefix.c_str(), plan.ownRegion.c_str()});
-  for (const ReplayContact& c : plan.contacts) {
+  std::map<std::string, std::string> bandOfLabel;  // the band rows' labels, the log's bands
+  for (std::size_t k = 0; k < plan.contacts.size(); ++k) {
+    if (keep && !(*keep)[k]) continue;
+    const ReplayContact& c = plan.contacts[k];
     const COleDateTime time{c.time, COleDateTime::valid};
     plugin_.AddData({c.call.c_str(), &time, c.freqHz, c.mode.c_str(), c.rstSent.c_str(),
                      c.rstReceived.c_str(), c.exchgSent.c_str(), c.exchgReceived.c_str(),
                      c.prefix.c_str(), c.region.c_str(), c.band.c_str()});
+  }
+  for (const readers::CabrilloQso& q : log.qsos) {
+    if (q.readable && !q.xQso)
+      bandOfLabel.try_emplace(readers::BandLabel(q.band, options_.bands), q.band);
   }
   std::int32_t result = 0;
   const SummaryText summary = ReadSummary(plugin_.GetResult(&result));
@@ -40,12 +78,6 @@ std::optional<LogScore> PluginScorer::Score(const readers::CabrilloLog& log,
   LogScore out{score.points, score.dxcc + score.greekStations, score.score, {}};
   // Each band row of the summary, under the log's own name of the band, with
   // the multipliers of the plug-in's own log.
-  std::map<std::string, std::string> bandOfLabel;
-  for (std::size_t i = 0; i < log.qsos.size(); ++i) {
-    const readers::CabrilloQso& q = log.qsos[i];
-    if (q.readable && !q.xQso && (!keep || (*keep)[i]))
-      bandOfLabel.try_emplace(readers::BandLabel(q.band, options_.bands), q.band);
-  }
   for (const SummaryRow& row : summary.rows) {
     const auto band = bandOfLabel.find(row.band);
     if (band == bandOfLabel.end()) continue;

@@ -3,6 +3,7 @@
 // summary's score. Serves many logs, one after the other.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,17 @@ class PluginScorer {
   std::optional<LogScore> Score(const readers::CabrilloLog& log,
                                 const std::vector<bool>* keep = nullptr);
 
+  // The log as filed, and its QSO lines that `keep` names, scored from one
+  // reading of the log: what Score(log) and Score(log, &keep) give.
+  struct FiledAndKept {
+    std::optional<LogScore> filed, kept;
+  };
+  FiledAndKept ScoreFiledAndKept(const readers::CabrilloLog& log, const std::vector<bool>& keep);
+
+  // A scorer of its own for the same country file and period, for another
+  // thread.
+  std::unique_ptr<PluginScorer> Another() const;
+
   // The points the plug-in gives one QSO of the log's own station.
   int Points(const readers::CabrilloLog& log, const readers::CabrilloQso& qso);
 
@@ -46,7 +58,13 @@ class PluginScorer {
       return false;
     }
   };
+  // The plan's contacts that `keep` names (all without it) through the
+  // plug-in: the score of the summary.
+  std::optional<LogScore> Replay(const readers::CabrilloLog& log, const ReplayPlan& plan,
+                                 const std::vector<bool>* keep);
+
   const readers::CountryFile& countries_;
+  readers::CabrilloPeriod period_;
   ConversionOptions options_;
   CallLocator locator_;
   Quiet platform_;

@@ -136,7 +136,11 @@ class CrossCheckRules : public ::testing::Test {
     return kStatusNames[static_cast<std::size_t>(result.verdicts[log][qso].status)];
   }
   void Check(const std::vector<Entrant>& logs) { result = CrossCheck(logs, options); }
-  CheckOptions options{{45000.5, 45001.5}};
+  CheckOptions options = [] {
+    CheckOptions o;
+    o.period = {45000.5, 45001.5};
+    return o;
+  }();
   CrossCheckResult result;
 };
 

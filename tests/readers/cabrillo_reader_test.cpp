@@ -67,7 +67,7 @@ CabrilloLog WithHead(const std::string& head, const std::string& qsos = "") {
 TEST(CabrilloCategory, TagsInAnyOrderAndCaseAndThe20LineGiveOneText) {
   const std::string warning = "3 warning: CATEGORY \"";
   const struct {
-    std::string head, category, problem;  // problem: the one expected, if any
+    std::string head, category, problem = {};  // problem: the one expected, if any
   } cases[] = {
       {"CATEGORY-OPERATOR: SINGLE-OP\nCATEGORY-BAND: ALL\nCATEGORY-MODE: CW\nCATEGORY-POWER: LOW\n",
        "SINGLE-OP ALL CW LOW"},

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix_platform.h"
@@ -23,6 +24,10 @@ struct BandScore {
 };
 
 struct LogScore {
+  LogScore() = default;
+  LogScore(long long p, long long m, long long s, std::vector<BandScore> b = {})
+      : points(p), multipliers(m), score(s), bands(std::move(b)) {}
+
   long long points = 0, multipliers = 0, score = 0;
   std::vector<BandScore> bands;  // in the order of the plug-in's summary
 };

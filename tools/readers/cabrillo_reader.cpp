@@ -86,7 +86,7 @@ constexpr CategoryTag kCategoryTags[] = {
 constexpr std::size_t kCategoryTagCount = std::size(kCategoryTags);
 // Indexes into kCategoryTags.
 constexpr std::size_t kOperatorTag = 0, kAssistedTag = 1, kBandTag = 2, kPowerTag = 4,
-                      kStationTag = 5, kTransmitterTag = 6, kOverlayTag = 8;
+                      kStationTag = 5, kTransmitterTag = 6;
 
 bool IsOneOf(std::string_view value, std::span<const std::string_view> values) {
   return std::find(values.begin(), values.end(), value) != values.end();

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < logs.size(); ++i) {
     if (r.verdicts[i].size() != logs[i].log.qsos.size()) std::abort();
     for (const auto& v : r.verdicts[i]) {
-      if (v.status == kvaro::checker::Status::BustedCall && v.corrected.empty()) std::abort();
+      if (v.status == kvaro::checker::Status::BustedCall && v.corrected().empty()) std::abort();
       if (v.matchLog >= static_cast<int>(logs.size())) std::abort();
     }
   }

@@ -110,7 +110,7 @@ TEST(CrossCheck, EveryStatusFromAHandMadeContest) {
   EXPECT_EQ(status(0, 1), "dupe");
   EXPECT_EQ(status(0, 2), "busted-exchange");
   EXPECT_EQ(status(0, 3), "busted-call");
-  EXPECT_EQ(r.verdicts[0][3].corrected, "DD4D");
+  EXPECT_EQ(r.verdicts[0][3].corrected(), "DD4D");
   EXPECT_EQ(status(0, 4), "nil");
   EXPECT_EQ(status(0, 5), "unique");
   EXPECT_EQ(status(0, 6), "good");
@@ -154,12 +154,12 @@ TEST_F(CrossCheckRules, BustsOfTwoEditsAndSwapsAndTheCandidateThatFitsBest) {
       Log("DD4D", {{44, "AA1A", "3"}}),
   });
   EXPECT_EQ(Status(0, 0), "busted-call");
-  EXPECT_EQ(result.verdicts[0][0].corrected, "BB2B");
+  EXPECT_EQ(result.verdicts[0][0].corrected(), "BB2B");
   EXPECT_EQ(Status(0, 1), "busted-call");
-  EXPECT_EQ(result.verdicts[0][1].corrected, "CC3C");
+  EXPECT_EQ(result.verdicts[0][1].corrected(), "CC3C");
   EXPECT_EQ(Status(0, 2), "unique");  // two edits need the times within half the window
   EXPECT_EQ(Status(3, 0), "nil");
-  EXPECT_EQ(result.verdicts[0][2].possibleCalls, std::vector<std::string>{});
+  EXPECT_EQ(result.verdicts[0][2].possibleCalls(), std::vector<std::string>{});
   // Of two lines that may be the miscopy of EE5E's call, the one on EE5E's
   // frequency wins over the nearer one in time.
   Check({
@@ -168,7 +168,7 @@ TEST_F(CrossCheckRules, BustsOfTwoEditsAndSwapsAndTheCandidateThatFitsBest) {
       Log("EE5E", {{51, "AA1A", "1", "CW", false, "20m", 14001}}),
   });
   EXPECT_EQ(Status(0, 0), "unique");
-  EXPECT_EQ(result.verdicts[0][0].possibleCalls, std::vector<std::string>{"EE5E"});
+  EXPECT_EQ(result.verdicts[0][0].possibleCalls(), std::vector<std::string>{"EE5E"});
   EXPECT_EQ(Status(0, 1), "busted-call");
   EXPECT_EQ(Status(1, 0), "good");
 }
@@ -227,7 +227,7 @@ TEST_F(CrossCheckRules, SerialsOfAStationWithoutALogMustGrowWithTime) {
       Log("DD4D", {{40, "NO1LOG", "20"}}),
   });
   EXPECT_EQ(Status(0, 0), "busted-exchange");
-  EXPECT_EQ(result.verdicts[0][0].expected, "15");
+  EXPECT_EQ(result.verdicts[0][0].expected(), "15");
   for (std::size_t log = 1; log < 4; ++log) EXPECT_EQ(Status(log, 0), "good") << log;
   // A serial that fits between its neighbours is not judged, even if wrong.
   Check({

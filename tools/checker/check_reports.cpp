@@ -78,9 +78,9 @@ std::string QsosLines(const Checked& c, std::size_t from, std::size_t to,
         out += ',';
       }
       out += ',';
-      if (!v.corrected.empty()) out += CsvText(v.corrected);
+      if (!v.corrected().empty()) out += CsvText(v.corrected());
       out += ',';
-      if (!v.expected.empty()) out += CsvText(v.expected);
+      if (!v.expected().empty()) out += CsvText(v.expected());
       out += '\n';
     }
   }
@@ -305,10 +305,10 @@ std::string UbnReport(const Checked& c, std::size_t i) {
       switch (status) {
         case Status::Unique:
           r << "    no other log holds " << q.call << "\n";
-          if (!v.possibleCalls.empty()) r << "    possibly " << Joined(v.possibleCalls) << "\n";
+          if (!v.possibleCalls().empty()) r << "    possibly " << Joined(v.possibleCalls()) << "\n";
           break;
         case Status::BustedCall:
-          r << "    the call was " << v.corrected << ": " << line(v) << "\n";
+          r << "    the call was " << v.corrected() << ": " << line(v) << "\n";
           break;
         case Status::BustedExchange:
           if (v.matchLog >= 0) {
@@ -317,7 +317,7 @@ std::string UbnReport(const Checked& c, std::size_t i) {
             r << "    " << q.call << " sent no log; the serials the other logs received from it "
               << "do not fit this one\n";
           }
-          if (!v.expected.empty()) r << "    expected " << v.expected << "\n";
+          if (!v.expected().empty()) r << "    expected " << v.expected() << "\n";
           break;
         default:
           r << "    " << q.call << " sent a log without this QSO\n";

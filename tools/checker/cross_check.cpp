@@ -421,7 +421,7 @@ class Checker {
     const CabrilloQso &m = Qso(mine), &t = Qso(theirs);
     if (m.rcvdRst != t.sentRst || !SameExchange(m.rcvdExch, t.sentExch)) {
       v.status = Status::BustedExchange;
-      v.expected = m.rcvdRst != t.sentRst ? t.sentRst + " " + t.sentExch : t.sentExch;
+      v.Detail().expected = m.rcvdRst != t.sentRst ? t.sentRst + " " + t.sentExch : t.sentExch;
     }
   }
 
@@ -512,7 +512,7 @@ class Checker {
       if (!best) continue;
       Verdict& busted = Of(*best);
       busted.status = Status::BustedCall;
-      busted.corrected = sent;
+      busted.Detail().corrected = sent;
       busted.matchLog = static_cast<int>(theirs.log);
       busted.matchQso = theirs.qso;
       paired_[best->log][best->qso] = true;
@@ -628,7 +628,7 @@ class Checker {
         if (serials[i] >= low && serials[i] <= high) continue;
         Verdict& v = Of(*lines[i]);
         v.status = Status::BustedExchange;
-        v.expected = std::to_string(Expected(serials[i], low, high));
+        v.Detail().expected = std::to_string(Expected(serials[i], low, high));
       }
     }
   }
@@ -697,7 +697,7 @@ class Checker {
       } else if (workedBy[e.call] < 2 && !options_.goodCalls.count(call) &&
                  !(options_.knownCalls && options_.knownCalls->Holds(call))) {
         v.status = Status::Unique;
-        v.possibleCalls = PossibleCalls(call, Qso(e).mode == "CW");
+        v.Detail().possibleCalls = PossibleCalls(call, Qso(e).mode == "CW");
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,15 +40,48 @@ struct Entrant {
   readers::CabrilloLog log;
 };
 
-struct Verdict {
-  Status status = Status::Good;
-  int matchLog = -1;         // the other log's line that confirms or contradicts this one
-  std::size_t matchQso = 0;  // its index in that log's QSOs
-  std::string corrected;     // busted-call: the call that was sent
-  std::string expected;      // busted-exchange: the exchange that was sent
+// What few verdicts say besides their status, kept apart so that the
+// millions of good ones stay small.
+struct VerdictDetail {
+  std::string corrected;  // busted-call: the call that was sent
+  std::string expected;   // busted-exchange: the exchange that was sent
   // A line of no other log: the calls it may have been (one or two edits
   // from a call of the band and minute), when no bust could be decided.
   std::vector<std::string> possibleCalls;
+};
+
+struct Verdict {
+  Verdict() = default;
+  Verdict(const Verdict& other) { *this = other; }
+  Verdict(Verdict&&) = default;
+  Verdict& operator=(const Verdict& other) {
+    status = other.status;
+    matchLog = other.matchLog;
+    matchQso = other.matchQso;
+    detail = other.detail ? std::make_unique<VerdictDetail>(*other.detail) : nullptr;
+    return *this;
+  }
+  Verdict& operator=(Verdict&&) = default;
+
+  Status status = Status::Good;
+  int matchLog = -1;           // the other log's line that confirms or contradicts this one
+  std::uint32_t matchQso = 0;  // its index in that log's QSOs
+
+  const std::string& corrected() const { return detail ? detail->corrected : kNone.corrected; }
+  const std::string& expected() const { return detail ? detail->expected : kNone.expected; }
+  const std::vector<std::string>& possibleCalls() const {
+    return detail ? detail->possibleCalls : kNone.possibleCalls;
+  }
+  // The detail to fill in, made when there is none.
+  VerdictDetail& Detail() {
+    if (!detail) detail = std::make_unique<VerdictDetail>();
+    return *detail;
+  }
+
+  std::unique_ptr<VerdictDetail> detail;
+
+ private:
+  static inline const VerdictDetail kNone{};
 };
 
 // A run of a log's QSOs whose clock differs from the rest of the log, and

@@ -182,6 +182,8 @@ class Reader {
     if (!log_.ended) Problem(0, false, "the log has no END-OF-LOG: line");
     if (log_.callsign.empty()) Problem(0, true, "the log has no CALLSIGN: line");
     log_.category = CategoryText();
+    // A checker holds thousands of logs at once: no room to spare in each.
+    log_.qsos.shrink_to_fit();
     return std::move(log_);
   }
 

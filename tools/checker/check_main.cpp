@@ -44,15 +44,13 @@ class Progress {
 int Lint(const CheckCommand& command) {
   bool errors = false;
   for (const std::string& file : command.paths) {
-    std::string why;
-    const std::optional<std::string> text = kvaro::readers::ReadFileText(file, &why);
-    if (!text || !kvaro::readers::LooksLikeCabrillo(*text)) {
-      std::printf("%s: error: %s\n", Printable(file).c_str(),
-                  text ? "not a Cabrillo log (it does not begin with START-OF-LOG:)" : why.c_str());
+    const LogFile read = ReadLogFile(file, command.period);
+    if (!read.entrant) {
+      std::printf("%s: error: %s\n", Printable(file).c_str(), read.why.c_str());
       errors = true;
       continue;
     }
-    const Entrant e{file, kvaro::readers::ReadCabrillo(*text, command.period)};
+    const Entrant& e = *read.entrant;
     for (const std::string& line : ProblemLines(e)) std::printf("%s\n", Printable(line).c_str());
     errors = errors || e.log.HasErrors();
     if (e.log.problems.empty()) std::printf("%s: no problems\n", Printable(file).c_str());

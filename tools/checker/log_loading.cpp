@@ -16,18 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* KindOf(fs::file_type type) {
-  switch (type) {
-    case fs::file_type::fifo:
-      return "a FIFO";
-    case fs::file_type::block:
-    case fs::file_type::character:
-      return "a device";
-    case fs::file_type::socket:
-      return "a socket";
-    default:
-      return "not a regular file";
-  }
+// Why a file that is no regular file is set aside.
+std::string NotRegular(fs::file_type type, const char* as) {
+  const std::string kind = readers::FileKind(type);
+  return kind.empty() ? std::string("not a regular file") : kind + ", " + as;
 }
 
 // The files under the folders and the files given, and a note for
@@ -91,7 +83,7 @@ class Walk {
       return false;
     }
     if (own.type() != fs::file_type::symlink) {
-      out_.notes.push_back(name + ": set aside: " + KindOf(own.type()) + ", not a regular file");
+      out_.notes.push_back(name + ": set aside: " + NotRegular(own.type(), "not a regular file"));
       return false;
     }
     const fs::file_status target = fs::status(entry.path(), ec);
@@ -104,8 +96,8 @@ class Walk {
     } else if (ec) {
       Unread(name + ": a link that cannot be followed (" + ec.message() + ")");
     } else {
-      out_.notes.push_back(name + ": set aside: a link to " + KindOf(target.type()) +
-                           ", not to a regular file");
+      out_.notes.push_back(name + ": set aside: a link to " +
+                           NotRegular(target.type(), "not to a regular file"));
     }
     return false;
   }
@@ -121,6 +113,19 @@ class Walk {
 
 }  // namespace
 
+LogFile ReadLogFile(const std::string& file, const std::optional<readers::CabrilloPeriod>& period) {
+  LogFile out;
+  const std::optional<std::string> text = readers::ReadFileText(file, &out.why);
+  if (!text) {
+    out.unread = true;
+  } else if (!readers::LooksLikeCabrillo(*text)) {
+    out.why = "not a Cabrillo log (it does not begin with START-OF-LOG:)";
+  } else {
+    out.entrant = Entrant{file, readers::ReadCabrillo(*text, period)};
+  }
+  return out;
+}
+
 Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPeriod& period,
                 const std::function<void(std::size_t, std::size_t)>& progress) {
   Loaded out;
@@ -130,27 +135,12 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
 
   // Each file read and parsed on its own, by as many threads as there are
   // cores; then taken in the order of the names.
-  struct Read {
-    std::optional<Entrant> entrant;
-    std::string note;
-    bool unread = false;
-  };
-  std::vector<Read> reads(files.size());
+  std::vector<LogFile> reads(files.size());
   std::atomic<std::size_t> next{0}, done{0};
   std::mutex progressing;
   const auto work = [&] {
     for (std::size_t i; (i = next++) < files.size();) {
-      Read& r = reads[i];
-      std::string why;
-      const std::optional<std::string> text = readers::ReadFileText(files[i], &why);
-      if (!text) {
-        r.note = files[i] + ": " + why;
-        r.unread = true;
-      } else if (!readers::LooksLikeCabrillo(*text)) {
-        r.note = files[i] + ": not a Cabrillo log (it does not begin with START-OF-LOG:)";
-      } else {
-        r.entrant = Entrant{files[i], readers::ReadCabrillo(*text, period)};
-      }
+      reads[i] = ReadLogFile(files[i], period);
       const std::size_t count = ++done;
       if (count % 64 == 0) {
         const std::lock_guard<std::mutex> lock(progressing);
@@ -168,13 +158,13 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
   std::map<std::string, std::size_t> byCall;
   std::vector<Entrant> read;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    Read& r = reads[i];
-    if (!r.entrant) {
-      out.notes.push_back(std::move(r.note));
-      if (r.unread) out.unread.push_back(out.notes.back());
+    LogFile& logFile = reads[i];
+    if (!logFile.entrant) {
+      out.notes.push_back(files[i] + ": " + logFile.why);
+      if (logFile.unread) out.unread.push_back(out.notes.back());
       continue;
     }
-    Entrant& e = *r.entrant;
+    Entrant& e = *logFile.entrant;
     if (e.log.callsign.empty()) {
       out.notes.push_back(files[i] + ": no CALLSIGN: the log cannot be checked");
       continue;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,15 @@ struct Loaded {
   // read (they are among `notes` too): the check may lack entrants.
   std::vector<std::string> unread;
 };
+
+// One file read as a Cabrillo log: the entrant, or why it is none (the
+// file cannot be read, `unread`, or it is no Cabrillo log).
+struct LogFile {
+  std::optional<Entrant> entrant;
+  std::string why;
+  bool unread = false;
+};
+LogFile ReadLogFile(const std::string& file, const std::optional<readers::CabrilloPeriod>& period);
 
 // Reads every log; `progress(done, total)` is called as it goes. Links to
 // regular files are read; links to folders are not followed.

@@ -20,6 +20,8 @@
 #include <unistd.h>
 #endif
 
+#include "base/ascii.h"
+
 namespace kvaro::checker {
 namespace {
 
@@ -42,14 +44,6 @@ std::optional<Place> Split(std::string target, std::string& error) {
     return std::nullopt;
   }
   return place;
-}
-
-bool AllDigits(const std::string& s) {
-  if (s.empty()) return false;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 // A folder this program made beside `name` and left by a run that died:

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #ifdef _WIN32
-#include <filesystem>
 #include <fstream>
 #else
 #include <fcntl.h>
@@ -21,7 +20,26 @@ std::string SizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+const char* FileKind(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::fifo:
+      return "a FIFO";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+      return "a device";
+    case std::filesystem::file_type::socket:
+      return "a socket";
+    default:
+      return "";
+  }
+}
+
 namespace {
+
+std::string NotRegular(std::filesystem::file_type type) {
+  const std::string kind = FileKind(type);
+  return kind.empty() ? "not a regular file" : "not a regular file but " + kind;
+}
 
 std::string TooLarge(std::size_t maxBytes) {
   return "larger than the limit of " + SizeText(maxBytes);
@@ -43,11 +61,13 @@ class Descriptor {
   int fd_;
 };
 
-const char* KindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "not a regular file but a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "not a regular file but a device";
-  if (S_ISSOCK(mode)) return "not a regular file but a socket";
-  return "not a regular file";
+std::filesystem::file_type TypeOf(mode_t mode) {
+  using std::filesystem::file_type;
+  if (S_ISFIFO(mode)) return file_type::fifo;
+  if (S_ISCHR(mode)) return file_type::character;
+  if (S_ISBLK(mode)) return file_type::block;
+  if (S_ISSOCK(mode)) return file_type::socket;
+  return file_type::unknown;
 }
 #endif
 
@@ -65,7 +85,7 @@ std::optional<std::string> ReadFileText(const std::string& path, std::string* wh
   const fs::file_status status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return refuse("no such file");
   if (status.type() == fs::file_type::directory) return refuse("a folder, not a file");
-  if (status.type() != fs::file_type::regular) return refuse("not a regular file");
+  if (status.type() != fs::file_type::regular) return refuse(NotRegular(status.type()));
   std::ifstream in(path, std::ios::binary);
   if (!in) return refuse("cannot be opened");
   std::string text;
@@ -87,7 +107,7 @@ std::optional<std::string> ReadFileText(const std::string& path, std::string* wh
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
   if (S_ISDIR(st.st_mode)) return refuse("a folder, not a file");
-  if (!S_ISREG(st.st_mode)) return refuse(KindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) return refuse(NotRegular(TypeOf(st.st_mode)));
   if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > maxBytes)
     return refuse(TooLarge(maxBytes));
   std::string text;

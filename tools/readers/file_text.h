@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,10 @@ namespace kvaro::readers {
 // reason, "larger than the limit of 64 MiB").
 std::optional<std::string> ReadFileText(const std::string& path, std::string* why = nullptr,
                                         std::size_t maxBytes = kMaxLogBytes);
+
+// What a file that is no regular file and no folder is, as messages name
+// it: "a FIFO", "a device", "a socket"; empty for anything else.
+const char* FileKind(std::filesystem::file_type type);
 
 // A size as messages give it: "64 MiB", "1 KiB", "100 bytes".
 std::string SizeText(std::size_t bytes);

@@ -8,34 +8,82 @@ namespace kvaro::readers {
 
 namespace {
 
-// The bytes with those that `escaped` picks written as "\xNN", and, when
-// `backslash`, the backslash doubled so that the escapes read back.
-template <typename Pick>
-std::string Escape(std::string_view data, bool backslash, Pick escaped) {
+// The data with every byte that `kept` does not keep written as "\xNN",
+// and, when `backslash`, the backslash doubled so that the escapes read
+// back. `kept(rest)` is how many bytes at the start of `rest` stand as they
+// are; 0 escapes its first byte.
+template <typename Kept>
+std::string Escape(std::string_view data, bool backslash, Kept kept) {
   std::string out;
   out.reserve(data.size());
-  for (unsigned char c : data) {
+  while (!data.empty()) {
+    const auto c = static_cast<unsigned char>(data.front());
+    std::size_t n = 1;
     if (backslash && c == '\\') {
       out += "\\\\";
-    } else if (escaped(c)) {
+    } else if ((n = kept(data)) > 0) {
+      out.append(data.substr(0, n));
+    } else {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
-    } else {
-      out += static_cast<char>(c);
+      n = 1;
     }
+    data.remove_prefix(n);
   }
   return out;
+}
+
+unsigned char First(std::string_view s) { return static_cast<unsigned char>(s.front()); }
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at the
+// start of `s` that encodes no C1 control; 0 when there is none.
+std::size_t Utf8Length(std::string_view s) {
+  const auto byte = [&s](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned int low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    if (lead == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
 }
 
 }  // namespace
 
 std::string Printable(std::string_view data) {
-  return Escape(data, true, [](unsigned char c) { return c < 32 || c > 126; });
+  return Escape(data, true, [](std::string_view rest) -> std::size_t {
+    return First(rest) >= 32 && First(rest) <= 126;
+  });
 }
 
 std::string ControlsEscaped(std::string_view data) {
-  return Escape(data, false, [](unsigned char c) { return c < 32 || c == 127; });
+  return Escape(data, false, [](std::string_view rest) -> std::size_t {
+    return First(rest) >= 32 && First(rest) != 127;
+  });
+}
+
+std::string TerminalText(std::string_view text) {
+  return Escape(text, false, [](std::string_view rest) -> std::size_t {
+    const unsigned char c = First(rest);
+    if ((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n') return 1;
+    return c >= 0x80 ? Utf8Length(rest) : 0;
+  });
 }
 
 std::string Quoted(std::string_view data) {

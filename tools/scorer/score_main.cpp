@@ -21,7 +21,6 @@
 #include "tools/scorer/output_files.h"
 #include "tools/scorer/report_html.h"
 #include "tools/scorer/score_options.h"
-#include "tools/scorer/terminal_text.h"
 
 namespace {
 

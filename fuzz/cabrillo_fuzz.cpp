@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fuzzed.log.problems.size() > 2 * kvaro::readers::kMaxProblemsListed) std::abort();
   std::size_t line = 0;
   for (const auto& q : fuzzed.log.qsos) {
-    if (q.line <= line) std::abort();
-    line = q.line;
+    if (q.line() <= line) std::abort();
+    line = q.line();
   }
   // Checked against a log that worked it, whatever its call.
   kvaro::checker::Entrant other{

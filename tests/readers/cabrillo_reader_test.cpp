@@ -27,7 +27,7 @@ TEST(CabrilloReader, ReadsBothVersionsAndEveryLayout) {
   EXPECT_EQ(two.category, "SOABAM");
   EXPECT_EQ(two.claimedScore, 60);
   ASSERT_EQ(two.qsos.size(), 2u);
-  const CabrilloQso& q = two.qsos[0];
+  const CabrilloQso q = two.qsos[0].Value();
   EXPECT_EQ(q.line, 5u);
   EXPECT_EQ(q.freqKhz, 14012u);
   EXPECT_EQ(q.band, "20m");
@@ -35,7 +35,7 @@ TEST(CabrilloReader, ReadsBothVersionsAndEveryLayout) {
   EXPECT_DOUBLE_EQ(q.time, 41440.0 + 12 / 24.0 + 2 / 1440.0);
   EXPECT_EQ(q.call, "DL1ABC");
   EXPECT_EQ(q.rcvdExch, "107");
-  EXPECT_EQ(two.qsos[1].band, "2m");  // VHF in kHz, as the plug-in writes it
+  EXPECT_EQ(two.qsos[1].band(), "2m");  // VHF in kHz, as the plug-in writes it
 
   const CabrilloLog three = ReadCabrillo(
       "start-of-log: 3.0\ncallsign: dl1kv\ncategory-operator: SINGLE-OP\nCategory-Mode: CW\n"
@@ -45,10 +45,10 @@ TEST(CabrilloReader, ReadsBothVersionsAndEveryLayout) {
   EXPECT_EQ(three.callsign, "DL1KV");
   EXPECT_EQ(three.category, "SINGLE-OP CW");
   ASSERT_EQ(three.qsos.size(), 2u);
-  EXPECT_FALSE(three.qsos[0].xQso);
-  EXPECT_TRUE(three.qsos[1].xQso);
-  EXPECT_EQ(three.qsos[1].band, "6m");  // a band designator
-  EXPECT_EQ(three.qsos[1].freqKhz, 0u);
+  EXPECT_FALSE(three.qsos[0].xQso());
+  EXPECT_TRUE(three.qsos[1].xQso());
+  EXPECT_EQ(three.qsos[1].band(), "6m");  // a band designator
+  EXPECT_EQ(three.qsos[1].freqKhz(), 0u);
 }
 
 std::vector<std::string> ProblemTexts(const CabrilloLog& log) {
@@ -217,11 +217,11 @@ TEST(CabrilloCategory, TheTransmitterColumnIsKept) {
     const CabrilloLog log =
         WithHead(std::string("CATEGORY-TRANSMITTER: ") + transmitter + "\n", qsos);
     ASSERT_EQ(log.qsos.size(), 3u);
-    EXPECT_EQ(log.qsos[0].transmitter, "1");
-    EXPECT_EQ(log.qsos[0].rcvdExch, "107");
-    EXPECT_EQ(log.qsos[1].transmitter, "");
-    EXPECT_EQ(log.qsos[2].transmitter, "0");
-    EXPECT_TRUE(log.qsos[2].xQso);
+    EXPECT_EQ(log.qsos[0].transmitter(), "1");
+    EXPECT_EQ(log.qsos[0].rcvdExch(), "107");
+    EXPECT_EQ(log.qsos[1].transmitter(), "");
+    EXPECT_EQ(log.qsos[2].transmitter(), "0");
+    EXPECT_TRUE(log.qsos[2].xQso());
     const bool several = std::string_view(transmitter) != "ONE" && *transmitter != '\0';
     EXPECT_EQ(ProblemTexts(log),
               several ? std::vector<std::string>{"5 warning: no transmitter number, which "
@@ -270,8 +270,8 @@ TEST(CabrilloReader, ProblemsNameTheirLines) {
                        "0 warning: the log has no END-OF-LOG: line",
                    }));
   EXPECT_EQ(log.qsos.size(), 10u);
-  EXPECT_FALSE(log.qsos[6].readable);
-  EXPECT_TRUE(log.qsos[9].readable);  // read, but reported
+  EXPECT_FALSE(log.qsos[6].readable());
+  EXPECT_TRUE(log.qsos[9].readable());  // read, but reported
   // A missing CALLSIGN is an error of the log; so is a missing start.
   const CabrilloLog headless =
       ReadCabrillo("QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107\n");
@@ -315,8 +315,8 @@ TEST(CabrilloReader, HostileLogsAreReadWithinTheLimits) {
   // A QSO line that is too long still counts, as a line that cannot be read.
   const CabrilloLog longLine = ReadCabrillo(head + "QSO: " + std::string(2000, '7') + "\n" + qso);
   ASSERT_EQ(longLine.qsos.size(), 2u);
-  EXPECT_FALSE(longLine.qsos[0].readable);
-  EXPECT_TRUE(longLine.qsos[1].readable);
+  EXPECT_FALSE(longLine.qsos[0].readable());
+  EXPECT_TRUE(longLine.qsos[1].readable());
 }
 
 TEST(CabrilloReader, ProblemsAreListedUpToTheLimitAndCounted) {
@@ -341,7 +341,7 @@ TEST(CabrilloReader, LinesPastTheLimitAreNotRead) {
   text += "QSO: 14012 CW 2013-06-15 1301 DL1KV 599 002 SV1ABD 599 108\nEND-OF-LOG:\n";
   const CabrilloLog log = ReadCabrillo(text);
   ASSERT_EQ(log.qsos.size(), 1u);
-  EXPECT_EQ(log.qsos[0].line, kMaxLogLines);
+  EXPECT_EQ(log.qsos[0].line(), kMaxLogLines);
   ASSERT_FALSE(log.problems.empty());
   EXPECT_EQ(log.problems[0].text, "the log has more than 1000000 lines; the rest is not read");
   EXPECT_TRUE(log.problems[0].error);

@@ -20,7 +20,7 @@
 namespace kvaro::checker {
 namespace {
 
-using readers::CabrilloQso;
+using QsoLine = readers::CabrilloQsos::Line;
 using pages::HtmlEscaped;
 
 std::string Score(const std::optional<LogScore>& s) {
@@ -34,10 +34,13 @@ std::string Percent(double rate) {
 }
 
 // A QSO line as the reports quote it.
-std::string Describe(const CabrilloQso& q) {
-  return FormatOleDate({q.time, COleDateTime::valid}, "%Y-%m-%d %H%M") + " " + q.band + " " +
-         q.mode + " " + q.call + " sent " + q.sentRst + " " + q.sentExch + " received " +
-         q.rcvdRst + " " + q.rcvdExch;
+std::string Describe(QsoLine q) {
+  std::string out = FormatOleDate({q.time(), COleDateTime::valid}, "%Y-%m-%d %H%M");
+  for (const std::string_view part : std::initializer_list<std::string_view>{
+           " ", q.band(), " ", q.mode(), " ", q.call(), " sent ", q.sentRst(), " ", q.sentExch(),
+           " received ", q.rcvdRst(), " ", q.rcvdExch()})
+    out += part;
+  return out;
 }
 
 // How the committee's files stand a log; as it is without them.
@@ -47,13 +50,13 @@ Standing StandingOf(const Checked& c, std::size_t i) {
 
 // The lines of logs [from, to) of qsos.csv; `calls` and `heads` hold each
 // log's cells that every line of it repeats.
-std::string QsosLines(const Checked& c, std::size_t from, std::size_t to,
-                      const std::vector<std::string>& calls,
-                      const std::vector<std::string>& heads) {
-  std::string out;
+void QsosLines(const Checked& c, std::size_t from, std::size_t to,
+               const std::vector<std::string>& calls, const std::vector<std::string>& heads,
+               std::string& out) {
   std::size_t size = 0;
   for (std::size_t i = from; i < to; ++i)
     size += c.logs[i].log.qsos.size() * (heads[i].size() + 48);
+  out.clear();
   out.reserve(size);
   char number[24];
   const auto append = [&out, &number](std::size_t n) {
@@ -61,11 +64,11 @@ std::string QsosLines(const Checked& c, std::size_t from, std::size_t to,
     out.append(number, end);
   };
   for (std::size_t i = from; i < to; ++i) {
-    const std::vector<CabrilloQso>& qsos = c.logs[i].log.qsos;
+    const readers::CabrilloQsos& qsos = c.logs[i].log.qsos;
     for (std::size_t j = 0; j < qsos.size(); ++j) {
       const Verdict& v = c.cross.verdicts[i][j];
       out += heads[i];
-      append(qsos[j].line);
+      append(qsos[j].line());
       out += ',';
       out += std::string_view(kStatusNames[static_cast<std::size_t>(v.status)]);
       out += ',';
@@ -73,7 +76,7 @@ std::string QsosLines(const Checked& c, std::size_t from, std::size_t to,
         const std::size_t other = static_cast<std::size_t>(v.matchLog);
         out += calls[other];
         out += ',';
-        append(c.logs[other].log.qsos[v.matchQso].line);
+        append(c.logs[other].log.qsos[v.matchQso].line());
       } else {
         out += ',';
       }
@@ -84,32 +87,60 @@ std::string QsosLines(const Checked& c, std::size_t from, std::size_t to,
       out += '\n';
     }
   }
-  return out;
 }
 
-std::string QsosCsv(const Checked& c) {
-  // Each log's cells once: its callsign and file, and its callsign as a
-  // matched one.
-  std::vector<std::string> calls(c.logs.size()), heads(c.logs.size());
-  std::size_t lines = 0;
-  for (std::size_t i = 0; i < c.logs.size(); ++i) {
-    calls[i] = CsvText(c.logs[i].log.callsign);
-    heads[i] = calls[i] + ',' + CsvText(c.logs[i].file) + ',';
-    lines += c.logs[i].log.qsos.size();
+// qsos.csv, made a few megabytes at a time as it is written: the lines of
+// millions of QSOs are never held at once. Two parts are made together, the
+// second on another core.
+class QsosCsv {
+ public:
+  explicit QsosCsv(const Checked& c) : c_(c), calls_(c.logs.size()), heads_(c.logs.size()) {
+    // Each log's cells once: its callsign and file, and its callsign as a
+    // matched one.
+    for (std::size_t i = 0; i < c.logs.size(); ++i) {
+      calls_[i] = CsvText(c.logs[i].log.callsign);
+      heads_[i] = calls_[i] + ',' + CsvText(c.logs[i].file) + ',';
+    }
   }
-  // Two halves by their lines, the second made on another core.
-  std::size_t half = 0;
-  for (std::size_t seen = 0; half < c.logs.size() && 2 * seen < lines; ++half)
-    seen += c.logs[half].log.qsos.size();
-  std::string second;
-  std::thread other([&] { second = QsosLines(c, half, c.logs.size(), calls, heads); });
-  std::string out =
-      "callsign,file,line,status,matched_callsign,matched_line,corrected_call,expected\n";
-  out += QsosLines(c, 0, half, calls, heads);
-  other.join();
-  out += second;
-  return out;
-}
+
+  bool operator()(std::string& text) {
+    if (!header_) {
+      header_ = true;
+      text = "callsign,file,line,status,matched_callsign,matched_line,corrected_call,expected\n";
+      return true;
+    }
+    if (!pending_.empty()) {
+      text.swap(pending_);
+      pending_.clear();
+      return true;
+    }
+    if (next_ == c_.logs.size()) return false;
+    const auto [from, middle] = Part(next_);
+    const auto [middleToo, to] = Part(middle);
+    next_ = to;
+    std::thread other(
+        [&, middle = middle, to = to] { QsosLines(c_, middle, to, calls_, heads_, pending_); });
+    QsosLines(c_, from, middle, calls_, heads_, text);
+    other.join();
+    return true;
+  }
+
+ private:
+  // The logs from `from` of about kPartLines lines, at least one.
+  std::pair<std::size_t, std::size_t> Part(std::size_t from) const {
+    std::size_t to = from, lines = 0;
+    while (to < c_.logs.size() && (to == from || lines < kPartLines))
+      lines += c_.logs[to++].log.qsos.size();
+    return {from, to};
+  }
+
+  static constexpr std::size_t kPartLines = 50000;
+  const Checked& c_;
+  std::vector<std::string> calls_, heads_;
+  bool header_ = false;
+  std::size_t next_ = 0;
+  std::string pending_;
+};
 
 // The entrants as the results list them: the ranked by category, then
 // checked score; apart from them the checklogs, in the order of their logs,
@@ -283,7 +314,7 @@ std::string UbnReport(const Checked& c, std::size_t i) {
   r << "Clock offset against the other logs: " << c.cross.offsetMinutes[i] << " min\n";
   if (i < c.cross.clockBlocks.size()) {
     for (const ClockBlock& b : c.cross.clockBlocks[i]) {
-      r << "  lines " << e.log.qsos[b.firstQso].line << "-" << e.log.qsos[b.lastQso].line
+      r << "  lines " << e.log.qsos[b.firstQso].line() << "-" << e.log.qsos[b.lastQso].line()
         << ": clock off by " << b.offsetMinutes << " min, corrected\n";
     }
   }
@@ -292,19 +323,19 @@ std::string UbnReport(const Checked& c, std::size_t i) {
   const auto line = [&c](const Verdict& v) -> std::string {
     if (v.matchLog < 0) return "no log of its own";
     const Entrant& other = c.logs[static_cast<std::size_t>(v.matchLog)];
-    return other.log.callsign + " line " + std::to_string(other.log.qsos[v.matchQso].line) + ": " +
-           Describe(other.log.qsos[v.matchQso]);
+    return other.log.callsign + " line " + std::to_string(other.log.qsos[v.matchQso].line()) +
+           ": " + Describe(other.log.qsos[v.matchQso]);
   };
   for (Status status : {Status::Unique, Status::BustedCall, Status::BustedExchange, Status::Nil}) {
     r << "\n" << kStatusNames[static_cast<std::size_t>(status)] << ":\n";
     for (std::size_t j = 0; j < e.log.qsos.size(); ++j) {
       const Verdict& v = c.cross.verdicts[i][j];
       if (v.status != status) continue;
-      const CabrilloQso& q = e.log.qsos[j];
-      r << "  line " << q.line << ": " << Describe(q) << "\n";
+      const QsoLine q = e.log.qsos[j];
+      r << "  line " << q.line() << ": " << Describe(q) << "\n";
       switch (status) {
         case Status::Unique:
-          r << "    no other log holds " << q.call << "\n";
+          r << "    no other log holds " << q.call() << "\n";
           if (!v.possibleCalls().empty()) r << "    possibly " << Joined(v.possibleCalls()) << "\n";
           break;
         case Status::BustedCall:
@@ -314,21 +345,21 @@ std::string UbnReport(const Checked& c, std::size_t i) {
           if (v.matchLog >= 0) {
             r << "    the other station's log: " << line(v) << "\n";
           } else {
-            r << "    " << q.call << " sent no log; the serials the other logs received from it "
+            r << "    " << q.call() << " sent no log; the serials the other logs received from it "
               << "do not fit this one\n";
           }
           if (!v.expected().empty()) r << "    expected " << v.expected() << "\n";
           break;
         default:
-          r << "    " << q.call << " sent a log without this QSO\n";
+          r << "    " << q.call() << " sent a log without this QSO\n";
       }
     }
   }
   if (!c.results[i].penalties.empty()) {
     r << "\npenalties (points taken off besides the line's own):\n";
     for (const PenaltyLine& p : c.results[i].penalties) {
-      const CabrilloQso& q = e.log.qsos[p.qso];
-      r << "  line " << q.line << " ("
+      const QsoLine q = e.log.qsos[p.qso];
+      r << "  line " << q.line() << " ("
         << kStatusNames[static_cast<std::size_t>(c.cross.verdicts[i][p.qso].status)]
         << "): " << Describe(q) << ": " << Decimal(p.points) << " points\n";
     }
@@ -336,7 +367,7 @@ std::string UbnReport(const Checked& c, std::size_t i) {
   r << "\nerrors caused (QSOs that others lost through this log):\n";
   for (const auto& [log, qso] : c.results[i].caused) {
     const Entrant& other = c.logs[log];
-    r << "  " << other.log.callsign << " line " << other.log.qsos[qso].line << " ("
+    r << "  " << other.log.callsign << " line " << other.log.qsos[qso].line() << " ("
       << kStatusNames[static_cast<std::size_t>(c.cross.verdicts[log][qso].status)]
       << "): " << Describe(other.log.qsos[qso]) << "\n";
   }
@@ -352,9 +383,9 @@ std::string MissingCsv(const Checked& c) {
   std::unordered_set<std::string_view> calls;
   for (const Entrant& e : c.logs) {
     calls.clear();
-    for (const CabrilloQso& q : e.log.qsos) {
-      if (q.readable && !q.xQso && !q.call.empty() && entrants.count(q.call) == 0)
-        calls.insert(q.call);
+    for (const QsoLine q : e.log.qsos) {
+      if (q.readable() && !q.xQso() && !q.call().empty() && entrants.count(q.call()) == 0)
+        calls.insert(q.call());
     }
     for (const std::string_view call : calls) ++workedBy[call];
   }

@@ -48,10 +48,10 @@ std::string LineError(const std::string& path, std::size_t line, const std::stri
 
 }  // namespace
 
-std::optional<std::set<std::string>> ReadCallList(const std::string& path, std::string& error) {
+std::optional<CallSet> ReadCallList(const std::string& path, std::string& error) {
   const std::optional<std::vector<std::string>> lines = Lines(path, error);
   if (!lines) return std::nullopt;
-  std::set<std::string> calls;
+  CallSet calls;
   for (std::size_t n = 0; n < lines->size(); ++n) {
     const std::string& line = (*lines)[n];
     const std::string call = Trimmed(std::string_view(line).substr(0, line.find('#')));
@@ -110,7 +110,7 @@ bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std:
   }
   const struct {
     const std::string& file;
-    std::set<std::string>& calls;
+    CallSet& calls;
   } files[] = {{c.goodCallsFile, c.options.goodCalls},
                {c.badCallsFile, c.options.badCalls},
                {c.incompleteFile, c.options.incompleteLogs},
@@ -118,7 +118,7 @@ bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std:
                {c.disqualifiedFile, lists.disqualified}};
   for (const auto& list : files) {
     if (list.file.empty()) continue;
-    std::optional<std::set<std::string>> calls = ReadCallList(list.file, error);
+    std::optional<CallSet> calls = ReadCallList(list.file, error);
     if (!calls) return false;
     list.calls = std::move(*calls);
   }

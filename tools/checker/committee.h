@@ -19,7 +19,7 @@ namespace kvaro::checker {
 // skipped, and so is the rest of a line after a '#'. Nothing, with `error`
 // "FILE: reason" or "FILE:LINE: reason", when the file cannot be read or a
 // line holds more than one word.
-std::optional<std::set<std::string>> ReadCallList(const std::string& path, std::string& error);
+std::optional<CallSet> ReadCallList(const std::string& path, std::string& error);
 
 // When each log came in: "CALLSIGN,YYYY-MM-DD HHMM" a line (UTC), calls in
 // capitals; blank lines, '#' lines and a first line that is no such line
@@ -33,7 +33,7 @@ std::optional<std::map<std::string, double>> ReadReceived(const std::string& pat
 // incomplete logs, the operating-time rule. False, with `error` in one
 // line, when a list cannot be read.
 struct CommitteeLists {
-  std::set<std::string> doNotCheck, disqualified;
+  CallSet doNotCheck, disqualified;
   std::map<std::string, double> received;
 };
 bool LoadCommitteeFiles(CheckCommand& command, CommitteeLists& lists,

@@ -1,6 +1,7 @@
 #include "tools/checker/cross_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -17,15 +18,16 @@
 namespace kvaro::checker {
 namespace {
 
-using readers::CabrilloQso;
+using QsoLine = readers::CabrilloQsos::Line;
 
 // Small numbers for texts, so that the index compares numbers.
 class Ids {
  public:
-  std::uint32_t Of(const std::string& text) {
+  std::uint32_t Of(std::string_view text) {
     // Bands and modes come in long runs of one text.
     if (last_ && *texts_[*last_] == text) return *last_;
-    const auto [it, added] = ids_.try_emplace(text, static_cast<std::uint32_t>(ids_.size()));
+    const auto [it, added] =
+        ids_.try_emplace(std::string(text), static_cast<std::uint32_t>(ids_.size()));
     if (added) texts_.push_back(&it->first);
     last_ = it->second;
     return it->second;
@@ -65,11 +67,17 @@ bool ByTime(const Entry& a, const Entry& b) {
   return a.at < b.at;
 }
 
+// The number that a text begins with, as atol reads it; 0 for none.
+long Serial(std::string_view s) {
+  long n = 0;
+  std::from_chars(s.data(), s.data() + s.size(), n);
+  return n;
+}
+
 // Exchanges match when equal, serial numbers also when equal as numbers.
-bool SameExchange(const std::string& a, const std::string& b) {
+bool SameExchange(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  return readers::IsSerialNumber(a) && readers::IsSerialNumber(b) &&
-         std::atol(a.c_str()) == std::atol(b.c_str());
+  return readers::IsSerialNumber(a) && readers::IsSerialNumber(b) && Serial(a) == Serial(b);
 }
 
 std::int64_t Minute(double oleDate) { return std::llround(oleDate * 1440.0); }
@@ -115,7 +123,7 @@ class Checker {
  private:
   Verdict& Of(const Entry& e) { return result_.verdicts[e.log][e.qso]; }
   const Verdict& Of(const Entry& e) const { return result_.verdicts[e.log][e.qso]; }
-  const CabrilloQso& Qso(const Entry& e) const { return logs_[e.log].log.qsos[e.qso]; }
+  QsoLine Qso(const Entry& e) const { return logs_[e.log].log.qsos[e.qso]; }
   int LogOf(std::uint32_t call) const {
     if (call < logOfCallId_.size()) return logOfCallId_[call];
     const auto it = logOfCall_.find(call);
@@ -145,7 +153,7 @@ class Checker {
     for (const Entrant& e : logs_) lines += e.log.qsos.size();
     entries_.reserve(lines);
     for (std::size_t i = 0; i < logs_.size(); ++i) {
-      const std::vector<CabrilloQso>& qsos = logs_[i].log.qsos;
+      const readers::CabrilloQsos& qsos = logs_[i].log.qsos;
       std::vector<Verdict>& verdicts = result_.verdicts[i];
       verdicts.resize(qsos.size());
       const std::vector<bool> past = options_.pastAllowance ? options_.pastAllowance(logs_[i].log)
@@ -155,33 +163,33 @@ class Checker {
       worked.reserve(qsos.size());
       std::unordered_set<std::string> workedRarely;  // where the numbers do not fit one key
       for (std::size_t j = 0; j < qsos.size(); ++j) {
-        const CabrilloQso& q = qsos[j];
+        const QsoLine q = qsos[j];
         Status& status = verdicts[j].status;
-        if (!q.readable) {
+        if (!q.readable()) {
           status = Status::Invalid;
           continue;
         }
-        const Entry e{static_cast<std::uint32_t>(i),
-                      calls_.Of(q.call),
-                      bands_.Of(q.band),
-                      modes_.Of(q.mode),
-                      Minute(q.time),
-                      static_cast<std::uint32_t>(j)};
+        const Entry e{
+            static_cast<std::uint32_t>(i), calls_.Of(q.call()), bands_.Of(q.band()),
+            modes_.Of(q.mode()),           Minute(q.time()),    static_cast<std::uint32_t>(j)};
         // Whether the call, band and mode are new to the lines that count.
         const auto isNew = [&] {
           return e.band < 0x10000 && e.mode < 0x10000
                      ? worked.insert(std::uint64_t{e.call} << 32 | e.band << 16 | e.mode).second
-                     : workedRarely.insert(q.call + '\t' + q.band + '\t' + q.mode).second;
+                     : workedRarely
+                           .insert(std::string(q.call()) + '\t' + std::string(q.band()) + '\t' +
+                                   std::string(q.mode()))
+                           .second;
         };
-        if (q.xQso) {
+        if (q.xQso()) {
           status = Status::XQso;
-        } else if (q.time < first || q.time > last) {
+        } else if (q.time() < first || q.time() > last) {
           status = Status::OutOfPeriod;
         } else if (j < past.size() && past[j]) {
           status = Status::OutOfTime;
         } else if (!isNew()) {
           status = Status::Dupe;
-        } else if (options_.badCalls.count(q.call)) {
+        } else if (options_.badCalls.count(q.call())) {
           status = Status::BustedCall;
         }
         entries_.push_back(e);
@@ -362,13 +370,13 @@ class Checker {
   // furthest in the direction of `shift`: the first line on the new clock.
   std::size_t Jump(std::uint32_t log, std::size_t after, std::size_t upTo,
                    std::int64_t shift) const {
-    const std::vector<CabrilloQso>& qsos = logs_[log].log.qsos;
+    const readers::CabrilloQsos& qsos = logs_[log].log.qsos;
     std::size_t best = upTo;
     double most = -1e300;
     std::optional<double> previous;
     for (std::size_t j = after; j <= upTo; ++j) {
-      if (!qsos[j].readable) continue;
-      const double minute = qsos[j].time * 1440.0;
+      if (!qsos[j].readable()) continue;
+      const double minute = qsos[j].time() * 1440.0;
       if (previous) {
         const double jump = (minute - *previous) * (shift < 0 ? -1.0 : 1.0);
         if (jump > most) {
@@ -418,17 +426,19 @@ class Checker {
     v.matchLog = static_cast<int>(theirs.log);
     v.matchQso = theirs.qso;
     if (v.status != Status::Good) return;  // an X-QSO stays what it is
-    const CabrilloQso &m = Qso(mine), &t = Qso(theirs);
-    if (m.rcvdRst != t.sentRst || !SameExchange(m.rcvdExch, t.sentExch)) {
+    const QsoLine m = Qso(mine), t = Qso(theirs);
+    if (m.rcvdRst() != t.sentRst() || !SameExchange(m.rcvdExch(), t.sentExch())) {
       v.status = Status::BustedExchange;
-      v.Detail().expected = m.rcvdRst != t.sentRst ? t.sentRst + " " + t.sentExch : t.sentExch;
+      v.Detail().expected = m.rcvdRst() != t.sentRst()
+                                ? std::string(t.sentRst()) + " " + std::string(t.sentExch())
+                                : std::string(t.sentExch());
     }
   }
 
   // Whether `logged` may be a miscopy of the call `sent`, `minutes` apart:
   // one edit or a slip (MayBeMiscopied), or two edits within half the
   // window. The edits, or 0 when it may not.
-  std::size_t Miscopy(const std::string& logged, const std::string& sent, bool cw,
+  std::size_t Miscopy(std::string_view logged, std::string_view sent, bool cw,
                       std::int64_t minutes) const {
     if (options_.goodCalls.count(logged)) return 0;  // the committee says it is right
     if (readers::MayBeMiscopied(logged, sent, cw)) return 1;
@@ -457,8 +467,8 @@ class Checker {
       const int miscopier = LogOf(theirs.call);
       if (miscopier < 0) continue;
       const std::string& sent = logs_[theirs.log].log.callsign;
-      const CabrilloQso& said = Qso(theirs);
-      const bool cw = said.mode == "CW";
+      const QsoLine said = Qso(theirs);
+      const bool cw = said.mode() == "CW";
       // Both sides' minutes are corrected, so lines of clock blocks are found
       // where they belong.
       const Entry low{static_cast<std::uint32_t>(miscopier),
@@ -496,13 +506,11 @@ class Checker {
         }
         if (!Open(*it)) continue;
         const std::int64_t apart = std::llabs(it->at - theirs.at);
-        const std::size_t edits = Miscopy(Qso(*it).call, sent, cw, apart);
+        const std::size_t edits = Miscopy(Qso(*it).call(), sent, cw, apart);
         if (edits == 0) continue;
-        const CabrilloQso& logged = Qso(*it);
-        const bool sameFrequency =
-            said.freqKhz > 0 && logged.freqKhz > 0 &&
-            (said.freqKhz > logged.freqKhz ? said.freqKhz - logged.freqKhz
-                                           : logged.freqKhz - said.freqKhz) <= 1;
+        const QsoLine logged = Qso(*it);
+        const std::uint32_t a = said.freqKhz(), b = logged.freqKhz();
+        const bool sameFrequency = a > 0 && b > 0 && (a > b ? a - b : b - a) <= 1;
         const std::tuple<int, std::int64_t, std::size_t> rank{sameFrequency ? 0 : 1, apart, edits};
         if (!best || rank < bestRank) {
           best = &*it;
@@ -525,15 +533,15 @@ class Checker {
 
   // The band of the line before and after a QSO in its own log: how many of
   // the two are on `band`.
-  int NeighboursOn(std::uint32_t log, std::uint32_t qso, const std::string& band) const {
-    const std::vector<CabrilloQso>& qsos = logs_[log].log.qsos;
+  int NeighboursOn(std::uint32_t log, std::uint32_t qso, std::string_view band) const {
+    const readers::CabrilloQsos& qsos = logs_[log].log.qsos;
     int on = 0;
     for (int step : {-1, 1}) {
       for (std::int64_t k = static_cast<std::int64_t>(qso) + step;
            k >= 0 && k < static_cast<std::int64_t>(qsos.size()); k += step) {
-        const CabrilloQso& q = qsos[static_cast<std::size_t>(k)];
-        if (!q.readable || q.xQso) continue;
-        on += q.band == band;
+        const QsoLine q = qsos[static_cast<std::size_t>(k)];
+        if (!q.readable() || q.xQso()) continue;
+        on += q.band() == band;
         break;
       }
     }
@@ -555,8 +563,8 @@ class Checker {
         const Entry& y = entries_[k];
         if (y.mode != x.mode || y.band == x.band || !Open(y) || std::llabs(y.at - x.at) > window)
           continue;
-        const int xOff = NeighboursOn(x.log, x.qso, Qso(y).band);
-        const int yOff = NeighboursOn(y.log, y.qso, Qso(x).band);
+        const int xOff = NeighboursOn(x.log, x.qso, Qso(y).band());
+        const int yOff = NeighboursOn(y.log, y.qso, Qso(x).band());
         if (xOff == yOff) continue;
         const Entry& wrong = xOff > yOff ? x : y;
         const Entry& right = xOff > yOff ? y : x;
@@ -585,7 +593,7 @@ class Checker {
     for (std::size_t k = 0; k < entries_.size(); ++k) {
       if (LogOf(entries_[k].call) >= 0 || !Open(entries_[k])) continue;
       order.push_back(k);
-      serialOf[k] = std::atol(Qso(entries_[k]).rcvdExch.c_str());
+      serialOf[k] = Serial(Qso(entries_[k]).rcvdExch());
     }
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       return std::tie(entries_[a].call, entries_[a].at, serialOf[a]) <
@@ -600,10 +608,10 @@ class Checker {
       serials.clear();
       for (; end < order.size() && entries_[order[end]].call == call; ++end) {
         const Entry& e = entries_[order[end]];
-        const std::string& rcvd = Qso(e).rcvdExch;
+        const std::string_view rcvd = Qso(e).rcvdExch();
         if (!Open(e) || !readers::IsSerialNumber(rcvd) || rcvd.empty()) continue;
         lines.push_back(&e);
-        serials.push_back(std::atol(rcvd.c_str()));
+        serials.push_back(Serial(rcvd));
       }
       g = end;
       if (LogOf(call) >= 0 || lines.size() < 3) continue;
@@ -690,20 +698,20 @@ class Checker {
     for (const Entry& e : entries_) {
       Verdict& v = Of(e);
       if (!Open(e)) continue;
-      const std::string& call = Qso(e).call;
+      const std::string_view call = Qso(e).call();
       if (const int other = LogOf(e.call); other >= 0) {
         if (!options_.incompleteLogs.count(logs_[static_cast<std::size_t>(other)].log.callsign))
           v.status = Status::Nil;
       } else if (workedBy[e.call] < 2 && !options_.goodCalls.count(call) &&
                  !(options_.knownCalls && options_.knownCalls->Holds(call))) {
         v.status = Status::Unique;
-        v.Detail().possibleCalls = PossibleCalls(call, Qso(e).mode == "CW");
+        v.Detail().possibleCalls = PossibleCalls(call, Qso(e).mode() == "CW");
       }
     }
   }
 
   // The submitted logs' own calls that a unique call may have been.
-  std::vector<std::string> PossibleCalls(const std::string& call, bool cw) {
+  std::vector<std::string> PossibleCalls(std::string_view call, bool cw) {
     if (variants_.empty()) {
       for (std::size_t i = 0; i < logs_.size(); ++i) {
         const std::string& own = logs_[i].log.callsign;
@@ -722,9 +730,9 @@ class Checker {
           out.push_back(own);
       }
     };
-    consider(call);
+    consider(std::string(call));
     for (std::size_t k = 0; k < call.size() && k < 32; ++k)
-      consider(call.substr(0, k) + call.substr(k + 1));
+      consider(std::string(call.substr(0, k)) + std::string(call.substr(k + 1)));
     std::sort(out.begin(), out.end());
     return out;
   }

@@ -35,6 +35,9 @@ inline constexpr std::array<const char*, kStatuses> kStatusNames = {
     "good",          "dupe",    "nil",   "busted-call", "busted-exchange", "unique",
     "out-of-period", "invalid", "x-qso", "wrong-band",  "out-of-time"};
 
+// Calls, looked up by text of any kind.
+using CallSet = std::set<std::string, std::less<>>;
+
 struct Entrant {
   std::string file;
   readers::CabrilloLog log;
@@ -105,7 +108,7 @@ struct CheckOptions {
   // The committee's lists: calls that are right whatever the logs say, calls
   // that are wrong, and logs (by call) known to be incomplete, whose
   // partners get no NIL from them.
-  std::set<std::string> goodCalls, badCalls, incompleteLogs;
+  CallSet goodCalls, badCalls, incompleteLogs;
   // For each log, its QSO lines past the operating time its category
   // allows (out-of-time); none: no rule.
   std::function<std::vector<bool>(const readers::CabrilloLog&)> pastAllowance;

@@ -271,7 +271,7 @@ struct OutputFolder::Impl {
     return true;
   }
 
-  bool Write(const std::string& path, const std::string& text, std::string& error) {
+  bool Write(const std::string& path, const Chunks& chunks, std::string& error) {
     const std::string shown = place.name + "/" + path;
     const std::size_t slash = path.find('/');
     int at = partialFd;
@@ -284,15 +284,18 @@ struct OutputFolder::Impl {
     const int fd =
         ::openat(at, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return Fail(error, "cannot write", shown, errno);
-    for (std::size_t done = 0; done < text.size();) {
-      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        const int number = n < 0 ? errno : EIO;
-        ::close(fd);
-        return Fail(error, "cannot write", shown, number);
+    std::string text;
+    while (chunks(text)) {
+      for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          const int number = n < 0 ? errno : EIO;
+          ::close(fd);
+          return Fail(error, "cannot write", shown, number);
+        }
+        done += static_cast<std::size_t>(n);
       }
-      done += static_cast<std::size_t>(n);
     }
     // The data reach the disk all at once, before the swap (Finish).
     if (::close(fd) != 0) return Fail(error, "cannot write", shown, errno);
@@ -420,14 +423,15 @@ struct OutputFolder::Impl {
     return true;
   }
 
-  bool Write(const std::string& path, const std::string& text, std::string& error) {
+  bool Write(const std::string& path, const Chunks& chunks, std::string& error) {
     const fs::path file = partial / fs::path(path);
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() != fs::file_type::not_found)
       return Fail(error, "cannot write", place.name + "/" + path, "it exists");
     errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    for (std::string text; out && chunks(text);)
+      out.write(text.data(), static_cast<std::streamsize>(text.size()));
     out.close();
     if (!out) {
       return Fail(error, "cannot write", place.name + "/" + path,
@@ -478,7 +482,20 @@ bool OutputFolder::MakeFolder(const std::string& name, std::string& error) {
 }
 
 bool OutputFolder::Write(const std::string& path, const std::string& text, std::string& error) {
-  return impl_->Write(path, text, error);
+  bool given = false;
+  return impl_->Write(
+      path,
+      [&](std::string& chunk) {
+        if (given) return false;
+        chunk = text;
+        given = true;
+        return true;
+      },
+      error);
+}
+
+bool OutputFolder::Write(const std::string& path, const Chunks& chunks, std::string& error) {
+  return impl_->Write(path, chunks, error);
 }
 
 bool OutputFolder::Finish(std::string& error) { return impl_->Finish(error); }

@@ -11,6 +11,7 @@
 // named as the target itself.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,10 @@ class OutputFolder {
   // Writes a new file `path` ("NAME" or "FOLDER/NAME") of the new folder;
   // every write is checked, the file's data reach the disk.
   bool Write(const std::string& path, const std::string& text, std::string& error);
+  // The same, for a file too large to be made at once: `chunks(text)` gives
+  // the next part in `text` and returns true, or false when none is left.
+  using Chunks = std::function<bool(std::string& text)>;
+  bool Write(const std::string& path, const Chunks& chunks, std::string& error);
   // Puts the new folder in the target's place, replacing the previous
   // results as a whole.
   bool Finish(std::string& error);

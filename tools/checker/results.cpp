@@ -21,12 +21,14 @@ std::size_t Count(const EntrantResult& r, Status s) {
 std::vector<BandResult> BandResults(const readers::CabrilloLog& log, const std::vector<bool>& good,
                                     const std::optional<LogScore>& claimed,
                                     const std::optional<LogScore>& checked) {
-  std::map<std::string, BandResult> bands;
+  std::map<std::string, BandResult, std::less<>> bands;
   for (std::size_t j = 0; j < log.qsos.size(); ++j) {
-    const readers::CabrilloQso& q = log.qsos[j];
-    if (!q.readable || q.xQso) continue;
-    BandResult& b = bands[q.band];
-    b.band = q.band;
+    const readers::CabrilloQsos::Line q = log.qsos[j];
+    if (!q.readable() || q.xQso()) continue;
+    auto it = bands.find(q.band());
+    if (it == bands.end()) it = bands.emplace(std::string(q.band()), BandResult{}).first;
+    BandResult& b = it->second;
+    b.band = it->first;
     ++b.claimedQsos;
     b.checkedQsos += good[j];
   }
@@ -123,13 +125,13 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
   for (std::thread& w : workers) w.join();
   progress(logs.size(), logs.size());
 
-  std::map<std::string, std::size_t> logOfCall;
+  std::map<std::string, std::size_t, std::less<>> logOfCall;
   for (std::size_t i = 0; i < logs.size(); ++i) logOfCall[logs[i].log.callsign] = i;
   for (std::size_t i = 0; i < logs.size(); ++i) {
     for (std::size_t j = 0; j < logs[i].log.qsos.size(); ++j) {
       const Verdict& v = cross.verdicts[i][j];
       if (v.status == Status::Nil) {
-        const auto it = logOfCall.find(logs[i].log.qsos[j].call);
+        const auto it = logOfCall.find(logs[i].log.qsos[j].call());
         if (it != logOfCall.end()) results[it->second].caused.emplace_back(i, j);
       } else if ((v.status == Status::BustedExchange || v.status == Status::BustedCall) &&
                  v.matchLog >= 0) {

@@ -18,19 +18,9 @@
 #include <string_view>
 #include <vector>
 
-namespace kvaro::readers {
+#include "tools/readers/cabrillo_qsos.h"
 
-struct CabrilloQso {
-  std::size_t line = 0;   // 1 for the file's first line
-  bool xQso = false;      // an X-QSO: line: no credit for the log, evidence for the other station
-  bool readable = false;  // false: the line could not be read, and only `line` holds
-  std::uint32_t freqKhz = 0;  // 0 for a band designator
-  std::string band;           // the ADIF band, "20m"; empty when the frequency lies in no band
-  std::string mode;           // as written, upper case: CW, PH, RY, FM, DG
-  double time = 0.0;          // OLE date, minutes
-  std::string sentCall, sentRst, sentExch, call, rcvdRst, rcvdExch;
-  std::string transmitter;  // the transmitter number of a multi-transmitter log, when given
-};
+namespace kvaro::readers {
 
 // The categories of a log, each value normalised (upper case, as Cabrillo
 // 3.0 names it); empty when the log does not give it.
@@ -63,7 +53,7 @@ struct CabrilloLog {
   CabrilloCategory categories;
   std::optional<long long> claimedScore;
   bool ended = false;  // END-OF-LOG: was there
-  std::vector<CabrilloQso> qsos;
+  CabrilloQsos qsos;
   // In the order of their lines: at most kMaxProblemsListed errors and as
   // many warnings; the others are only counted.
   std::vector<CabrilloProblem> problems;

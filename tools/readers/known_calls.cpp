@@ -14,15 +14,15 @@ void KnownCalls::Load(std::string_view text) {
   }
 }
 
-bool KnownCalls::Holds(const std::string& call) const {
-  if (calls_.count(call)) return true;
-  std::string longest;
+bool KnownCalls::Holds(std::string_view call) const {
+  if (calls_.count(std::string(call))) return true;
+  std::string_view longest;
   std::size_t from = 0;
   for (std::size_t slash; from <= call.size(); from = slash + 1) {
     slash = std::min(call.find('/', from), call.size());
     if (slash - from > longest.size()) longest = call.substr(from, slash - from);
   }
-  return calls_.count(longest) > 0;
+  return calls_.count(std::string(longest)) > 0;
 }
 
 }  // namespace kvaro::readers

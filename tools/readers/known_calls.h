@@ -21,7 +21,7 @@ class KnownCalls {
 
   // Whether the list holds the call, or, for a portable call (SV9/DL1ABC,
   // DL1ABC/P), its longest part: the station's own call.
-  bool Holds(const std::string& call) const;
+  bool Holds(std::string_view call) const;
 
  private:
   std::unordered_set<std::string> calls_;

@@ -17,7 +17,7 @@ namespace {
 using readers::AdifRecord;
 using readers::BandLowerEdge;
 using readers::BandOfFrequency;
-using readers::CabrilloQso;
+using readers::CabrilloQsos;
 using readers::kMaxProblemsListed;
 using readers::Quoted;
 
@@ -208,24 +208,25 @@ std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryF
   if (!locator) locator = &ownLocator;
   plan.contacts.reserve(log.qsos.size());
   for (std::size_t i = 0; i < log.qsos.size(); ++i) {
-    const CabrilloQso& q = log.qsos[i];
-    if (!q.readable || q.xQso || (keep && !(*keep)[i])) continue;
+    const CabrilloQsos::Line q = log.qsos[i];
+    if (!q.readable() || q.xQso() || (keep && !(*keep)[i])) continue;
     ReplayContact c;
-    c.record = q.line;
-    c.call = q.call;
-    c.time = q.time;
-    if (q.freqKhz > 0) {
-      c.freqHz = q.freqKhz * 1000;
+    c.record = q.line();
+    c.call = q.call();
+    c.time = q.time();
+    const std::string band(q.band());
+    if (q.freqKhz() > 0) {
+      c.freqHz = q.freqKhz() * 1000;
     } else {
-      c.freqHz = static_cast<std::uint32_t>(BandLowerEdge(q.band).value_or(0));
+      c.freqHz = static_cast<std::uint32_t>(BandLowerEdge(band).value_or(0));
       ++out.frequencyFromBand;
     }
-    c.band = BandLabel(q.band, options.bands);
-    c.mode = q.mode == "PH" ? "SSB" : q.mode == "RY" ? "RTTY" : q.mode;
-    c.rstSent = q.sentRst;
-    c.rstReceived = q.rcvdRst;
-    c.exchgSent = q.sentExch;
-    c.exchgReceived = q.rcvdExch;
+    c.band = BandLabel(band, options.bands);
+    c.mode = q.mode() == "PH" ? "SSB" : q.mode() == "RY" ? "RTTY" : q.mode();
+    c.rstSent = q.sentRst();
+    c.rstReceived = q.rcvdRst();
+    c.exchgSent = q.sentExch();
+    c.exchgReceived = q.rcvdExch();
     if (!Locate(*locator, c)) ++out.unknownCalls;
     first = std::min(first, c.time);
     last = std::max(last, c.time);

@@ -41,7 +41,7 @@ PluginScorer::FiledAndKept PluginScorer::ScoreFiledAndKept(const readers::Cabril
   std::vector<bool> kept;
   kept.reserve(conversion->plan.contacts.size());
   for (std::size_t i = 0; i < log.qsos.size(); ++i) {
-    if (log.qsos[i].readable && !log.qsos[i].xQso) kept.push_back(i < keep.size() && keep[i]);
+    if (log.qsos[i].readable() && !log.qsos[i].xQso()) kept.push_back(i < keep.size() && keep[i]);
   }
   FiledAndKept out;
   out.filed = Replay(log, conversion->plan, nullptr);
@@ -67,9 +67,11 @@ std::optional<LogScore> PluginScorer::Replay(const readers::CabrilloLog& log,
                      c.rstReceived.c_str(), c.exchgSent.c_str(), c.exchgReceived.c_str(),
                      c.prefix.c_str(), c.region.c_str(), c.band.c_str()});
   }
-  for (const readers::CabrilloQso& q : log.qsos) {
-    if (q.readable && !q.xQso)
-      bandOfLabel.try_emplace(readers::BandLabel(q.band, options_.bands), q.band);
+  for (const readers::CabrilloQsos::Line q : log.qsos) {
+    if (q.readable() && !q.xQso()) {
+      const std::string band(q.band());
+      bandOfLabel.try_emplace(readers::BandLabel(band, options_.bands), band);
+    }
   }
   std::int32_t result = 0;
   const SummaryText summary = ReadSummary(plugin_.GetResult(&result));
@@ -90,9 +92,9 @@ std::optional<LogScore> PluginScorer::Replay(const readers::CabrilloLog& log,
   return out;
 }
 
-int PluginScorer::Points(const readers::CabrilloLog& log, const readers::CabrilloQso& qso) {
+int PluginScorer::Points(const readers::CabrilloLog& log, readers::CabrilloQsos::Line qso) {
   const std::optional<Location>& own = locator_.Find(log.callsign);
-  const std::optional<Location>& worked = locator_.Find(qso.call);
+  const std::optional<Location>& worked = locator_.Find(std::string(qso.call()));
   const std::string ownPrefix = own ? own->prefix : "", ownRegion = own ? own->continent : "";
   const OwnStation station{ownPrefix, ownRegion, IsGreekPrefix(ownPrefix)};
   return RateContact(station, worked ? worked->prefix : "", worked ? worked->continent : "").points;

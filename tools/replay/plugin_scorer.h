@@ -53,7 +53,7 @@ class PluginScorer {
   std::unique_ptr<PluginScorer> Another() const;
 
   // The points the plug-in gives one QSO of the log's own station.
-  int Points(const readers::CabrilloLog& log, const readers::CabrilloQso& qso);
+  int Points(const readers::CabrilloLog& log, readers::CabrilloQsos::Line qso);
 
  private:
   // The plug-in's platform here: no settings file, no boxes.

@@ -41,29 +41,25 @@ class Ids {
   std::optional<std::uint32_t> last_;
 };
 
-// One QSO line in the index: who logged whom, on which band and mode, when.
+// One QSO line in the index: who logged whom, where (the band and mode, as
+// one number), when; 24 bytes for each of millions.
 struct Entry {
-  std::uint32_t log, call, band, mode;
-  std::int64_t minute;  // as logged, minutes since the OLE epoch
-  std::uint32_t qso;
+  std::uint32_t log, call, where, qso;
   std::int64_t at = 0;  // the minute with the log's clock corrected
 };
 
-// Who logged whom, and on which band and mode, each as one number to compare.
+// Who logged whom, as one number to compare.
 std::uint64_t Who(const Entry& e) { return std::uint64_t{e.log} << 32 | e.call; }
-std::uint64_t Where(const Entry& e) { return std::uint64_t{e.band} << 32 | e.mode; }
 
 bool ByCall(const Entry& a, const Entry& b) {
   const std::uint64_t x = Who(a), y = Who(b);
   if (x != y) return x < y;
-  const std::uint64_t u = Where(a), v = Where(b);
-  if (u != v) return u < v;
+  if (a.where != b.where) return a.where < b.where;
   return a.at < b.at;
 }
 bool ByTime(const Entry& a, const Entry& b) {
   if (a.log != b.log) return a.log < b.log;
-  const std::uint64_t u = Where(a), v = Where(b);
-  if (u != v) return u < v;
+  if (a.where != b.where) return a.where < b.where;
   return a.at < b.at;
 }
 
@@ -111,6 +107,7 @@ class Checker {
     Correct();
     EstimateOffsets();
     FindClockBlocks();
+    clear_ = {};
     Recorrect();
     Pair();
     FindBustedCalls();
@@ -144,6 +141,15 @@ class Checker {
     return result_.offsetMinutes[log];
   }
 
+  // The number of a band and mode together.
+  std::uint32_t WhereOf(std::string_view band, std::string_view mode) {
+    const std::uint32_t m = modes_.Of(mode);
+    const std::uint64_t key = std::uint64_t{bands_.Of(band)} << 32 | m;
+    const auto [it, added] = wheres_.try_emplace(key, static_cast<std::uint32_t>(modeOf_.size()));
+    if (added) modeOf_.push_back(m);
+    return it->second;
+  }
+
   // What a line says of itself, in the order invalid, x-qso, out-of-period,
   // out-of-time, dupe, and the committee's bad calls; every line that is
   // read goes into the index.
@@ -161,7 +167,6 @@ class Checker {
       // The call, band and mode of the lines that count so far.
       std::unordered_set<std::uint64_t> worked;
       worked.reserve(qsos.size());
-      std::unordered_set<std::string> workedRarely;  // where the numbers do not fit one key
       for (std::size_t j = 0; j < qsos.size(); ++j) {
         const QsoLine q = qsos[j];
         Status& status = verdicts[j].status;
@@ -169,17 +174,11 @@ class Checker {
           status = Status::Invalid;
           continue;
         }
-        const Entry e{
-            static_cast<std::uint32_t>(i), calls_.Of(q.call()), bands_.Of(q.band()),
-            modes_.Of(q.mode()),           Minute(q.time()),    static_cast<std::uint32_t>(j)};
+        const Entry e{static_cast<std::uint32_t>(i), calls_.Of(q.call()),
+                      WhereOf(q.band(), q.mode()), static_cast<std::uint32_t>(j)};
         // Whether the call, band and mode are new to the lines that count.
         const auto isNew = [&] {
-          return e.band < 0x10000 && e.mode < 0x10000
-                     ? worked.insert(std::uint64_t{e.call} << 32 | e.band << 16 | e.mode).second
-                     : workedRarely
-                           .insert(std::string(q.call()) + '\t' + std::string(q.band()) + '\t' +
-                                   std::string(q.mode()))
-                           .second;
+          return worked.insert(std::uint64_t{e.call} << 32 | e.where).second;
         };
         if (q.xQso()) {
           status = Status::XQso;
@@ -206,7 +205,7 @@ class Checker {
   // Every entry's corrected minute from the offsets known so far, and the
   // index in that order.
   void Correct() {
-    for (Entry& e : entries_) e.at = e.minute - OffsetOf(e.log, e.qso);
+    for (Entry& e : entries_) e.at = Minute(Qso(e).time()) - OffsetOf(e.log, e.qso);
     std::sort(entries_.begin(), entries_.end(), ByCall);
     logStart_.assign(logs_.size() + 1, entries_.size());
     for (std::size_t k = entries_.size(); k-- > 0;) logStart_[entries_[k].log] = k;
@@ -218,11 +217,11 @@ class Checker {
   // offset moves all its lines alike, so only the groups of logs with clock
   // blocks need sorting again.
   void Recorrect() {
-    for (Entry& e : entries_) e.at = e.minute - OffsetOf(e.log, e.qso);
+    for (Entry& e : entries_) e.at = Minute(Qso(e).time()) - OffsetOf(e.log, e.qso);
     for (std::size_t g = 0; g < entries_.size();) {
       std::size_t end = g + 1;
       while (end < entries_.size() && Who(entries_[end]) == Who(entries_[g]) &&
-             Where(entries_[end]) == Where(entries_[g]))
+             entries_[end].where == entries_[g].where)
         ++end;
       if (end - g > 1 && !result_.clockBlocks[entries_[g].log].empty())
         std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(g),
@@ -233,9 +232,8 @@ class Checker {
 
   // The entries of `log` that worked `call` on `band` and `mode`.
   std::pair<std::size_t, std::size_t> Group(std::uint32_t log, std::uint32_t call,
-                                            std::uint32_t band, std::uint32_t mode) const {
-    const Entry low{log, call, band, mode, 0, 0, INT64_MIN},
-        high{log, call, band, mode, 0, 0, INT64_MAX};
+                                            std::uint32_t where) const {
+    const Entry low{log, call, where, 0, INT64_MIN}, high{log, call, where, 0, INT64_MAX};
     const auto [from, to] = LogRange(log);
     const auto begin = std::lower_bound(from, to, low, ByCall);
     const auto end = std::upper_bound(begin, to, high, ByCall);
@@ -252,8 +250,8 @@ class Checker {
 
   // The entries of `log` that worked `call`, on any band and mode.
   std::pair<std::size_t, std::size_t> Calls(std::uint32_t log, std::uint32_t call) const {
-    const Entry low{log, call, 0, 0, 0, 0, INT64_MIN};
-    const Entry high{log, call, UINT32_MAX, UINT32_MAX, 0, 0, INT64_MAX};
+    const Entry low{log, call, 0, 0, INT64_MIN};
+    const Entry high{log, call, UINT32_MAX, 0, INT64_MAX};
     const auto [from, to] = LogRange(log);
     const auto begin = std::lower_bound(from, to, low, ByCall);
     const auto end = std::upper_bound(begin, to, high, ByCall);
@@ -269,13 +267,12 @@ class Checker {
       const Entry& e = entries_[g];
       std::size_t end = g;
       while (end < entries_.size() && entries_[end].log == e.log && entries_[end].call == e.call &&
-             entries_[end].band == e.band && entries_[end].mode == e.mode) {
+             entries_[end].where == e.where) {
         ++end;
       }
       const int other = LogOf(e.call);
       if (other > static_cast<int>(e.log)) {
-        const auto [ob, oe] =
-            Group(static_cast<std::uint32_t>(other), ownCall_[e.log], e.band, e.mode);
+        const auto [ob, oe] = Group(static_cast<std::uint32_t>(other), ownCall_[e.log], e.where);
         if (ob < oe) fn(g, end, ob, oe);
       }
       g = end;
@@ -283,18 +280,24 @@ class Checker {
   }
 
   // The QSOs that match without doubt: one line each way on the band and
-  // mode; (log, its QSO, partner, difference of the logged minutes).
+  // mode; (log, its QSO, partner, difference of the logged minutes, a
+  // difference of more than 2^30 minutes, two thousand years, counting as
+  // that).
   struct Clear {
     std::uint32_t log, qso, partner;
-    std::int64_t difference;
+    std::int32_t difference;
   };
+  // Taken before any clock is corrected: the entries' minutes are as logged.
   std::vector<Clear> ClearMatches() {
     std::vector<Clear> clear;
+    const auto difference = [](std::int64_t d) {
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(d, -(1 << 30), 1 << 30));
+    };
     ForEachPairOfGroups([&](std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
       if (aEnd - a != 1 || bEnd - b != 1) return;
       const Entry &x = entries_[a], &y = entries_[b];
-      clear.push_back({x.log, x.qso, y.log, x.minute - y.minute});
-      clear.push_back({y.log, y.qso, x.log, y.minute - x.minute});
+      clear.push_back({x.log, x.qso, y.log, difference(x.at - y.at)});
+      clear.push_back({y.log, y.qso, x.log, difference(y.at - x.at)});
     });
     std::sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) {
       return std::tie(a.log, a.qso) < std::tie(b.log, b.qso);
@@ -471,19 +474,9 @@ class Checker {
       const bool cw = said.mode() == "CW";
       // Both sides' minutes are corrected, so lines of clock blocks are found
       // where they belong.
-      const Entry low{static_cast<std::uint32_t>(miscopier),
-                      0,
-                      theirs.band,
-                      theirs.mode,
-                      0,
-                      0,
+      const Entry low{static_cast<std::uint32_t>(miscopier), 0, theirs.where, 0,
                       theirs.at - window};
-      const Entry high{static_cast<std::uint32_t>(miscopier),
-                       0,
-                       theirs.band,
-                       theirs.mode,
-                       0,
-                       0,
+      const Entry high{static_cast<std::uint32_t>(miscopier), 0, theirs.where, 0,
                        theirs.at + window};
       const Entry* best = nullptr;
       std::tuple<int, std::int64_t, std::size_t> bestRank{};
@@ -561,7 +554,8 @@ class Checker {
       const auto [begin, end] = Calls(static_cast<std::uint32_t>(other), ownCall_[x.log]);
       for (std::size_t k = begin; k < end; ++k) {
         const Entry& y = entries_[k];
-        if (y.mode != x.mode || y.band == x.band || !Open(y) || std::llabs(y.at - x.at) > window)
+        if (y.where == x.where || modeOf_[y.where] != modeOf_[x.where] || !Open(y) ||
+            std::llabs(y.at - x.at) > window)
           continue;
         const int xOff = NeighboursOn(x.log, x.qso, Qso(y).band());
         const int yOff = NeighboursOn(y.log, y.qso, Qso(x).band());
@@ -741,7 +735,9 @@ class Checker {
   const CheckOptions& options_;
   CrossCheckResult result_;
   Ids calls_, bands_, modes_;
-  std::vector<std::uint32_t> ownCall_;  // each log's callsign, as a number
+  std::unordered_map<std::uint64_t, std::uint32_t> wheres_;  // (band, mode): its number
+  std::vector<std::uint32_t> modeOf_;                        // [where]: the mode
+  std::vector<std::uint32_t> ownCall_;                       // each log's callsign, as a number
   std::unordered_map<std::uint32_t, int> logOfCall_;
   std::vector<int> logOfCallId_;       // the same, by the call's number
   std::vector<std::size_t> logStart_;  // where each log's entries begin in the index

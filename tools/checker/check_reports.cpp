@@ -1,6 +1,7 @@
 #include "tools/checker/check_reports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -15,6 +16,7 @@
 #include "base/contest.h"
 #include "tools/pages/html.h"
 #include "tools/pages/page_frame.h"
+#include "tools/program/parallel.h"
 #include "tools/readers/text.h"
 
 namespace kvaro::checker {
@@ -377,20 +379,8 @@ std::string UbnReport(const Checked& c, std::size_t i) {
 // The calls without a log of their own that at least `missingMin` logs
 // worked, most worked first, and whether MASTER.SCP holds them.
 std::string MissingCsv(const Checked& c) {
-  std::unordered_set<std::string_view> entrants;
-  for (const Entrant& e : c.logs) entrants.insert(e.log.callsign);
-  std::unordered_map<std::string_view, std::size_t> workedBy;
-  std::unordered_set<std::string_view> calls;
-  for (const Entrant& e : c.logs) {
-    calls.clear();
-    for (const QsoLine q : e.log.qsos) {
-      if (q.readable() && !q.xQso() && !q.call().empty() && entrants.count(q.call()) == 0)
-        calls.insert(q.call());
-    }
-    for (const std::string_view call : calls) ++workedBy[call];
-  }
   std::vector<std::pair<std::string, std::size_t>> missing;
-  for (const auto& [call, logs] : workedBy) {
+  for (const auto& [call, logs] : c.cross.withoutLog) {
     if (logs >= static_cast<std::size_t>(c.missingMin)) missing.emplace_back(call, logs);
   }
   // Most worked first, then in the order of the calls.
@@ -473,8 +463,19 @@ bool WriteReports(OutputFolder& folder, const Checked& c, std::string& error) {
   std::vector<std::string> callsigns;
   for (const Entrant& e : c.logs) callsigns.push_back(e.log.callsign);
   const std::vector<std::string> names = ReportNames(callsigns);
-  for (std::size_t i = 0; i < c.logs.size(); ++i) {
-    if (!folder.Write("ubn/" + names[i], EscapedLines(UbnReport(c, i)), error)) return false;
+  // The reports are made on every core, a batch at a time, and written in
+  // the order of the logs.
+  constexpr std::size_t kBatch = 256;
+  std::vector<std::string> reports(kBatch);
+  for (std::size_t from = 0; from < c.logs.size(); from += kBatch) {
+    const std::size_t count = std::min(kBatch, c.logs.size() - from);
+    std::atomic<std::size_t> next{0};
+    program::OnEveryCore([&](std::size_t) {
+      for (std::size_t k; (k = next++) < count;) reports[k] = EscapedLines(UbnReport(c, from + k));
+    });
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!folder.Write("ubn/" + names[from + k], reports[k], error)) return false;
+    }
   }
   return folder.Finish(error);
 }

@@ -1,6 +1,7 @@
 #include "tools/checker/cross_check.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tools/program/parallel.h"
 #include "tools/readers/call_similarity.h"
 #include "tools/readers/text.h"
 
@@ -85,6 +87,27 @@ int Median(std::vector<std::int64_t>& values) {
   return static_cast<int>(values[values.size() / 2]);
 }
 
+// The numbers of the texts that the index compares: calls, and places (a
+// band and a mode together).
+struct Numbers {
+  Ids calls, bands, modes;
+  std::unordered_map<std::uint64_t, std::uint32_t> places;  // (band, mode): its place
+  std::vector<std::uint32_t> bandOf, modeOf;                // [place]
+
+  std::uint32_t Where(std::string_view band, std::string_view mode) {
+    const std::uint32_t b = bands.Of(band), m = modes.Of(mode);
+    const auto [it, added] =
+        places.try_emplace(std::uint64_t{b} << 32 | m, static_cast<std::uint32_t>(bandOf.size()));
+    if (added) {
+      bandOf.push_back(b);
+      modeOf.push_back(m);
+    }
+    return it->second;
+  }
+  const std::string& BandOf(std::uint32_t where) const { return bands.Text(bandOf[where]); }
+  const std::string& ModeOf(std::uint32_t where) const { return modes.Text(modeOf[where]); }
+};
+
 // The fewest QSO lines of a clock block, and how many calls a unique line
 // may list as possible.
 constexpr std::size_t kBlockLines = 4;
@@ -100,7 +123,7 @@ class Checker {
     result_.offsetMinutes.assign(logs_.size(), 0);
     result_.clockBlocks.resize(logs_.size());
     for (std::size_t i = 0; i < logs_.size(); ++i) {
-      ownCall_.push_back(calls_.Of(logs_[i].log.callsign));
+      ownCall_.push_back(numbers_.calls.Of(logs_[i].log.callsign));
       logOfCall_[ownCall_.back()] = static_cast<int>(i);
     }
     JudgeLines();
@@ -141,64 +164,84 @@ class Checker {
     return result_.offsetMinutes[log];
   }
 
-  // The number of a band and mode together.
-  std::uint32_t WhereOf(std::string_view band, std::string_view mode) {
-    const std::uint32_t m = modes_.Of(mode);
-    const std::uint64_t key = std::uint64_t{bands_.Of(band)} << 32 | m;
-    const auto [it, added] = wheres_.try_emplace(key, static_cast<std::uint32_t>(modeOf_.size()));
-    if (added) modeOf_.push_back(m);
-    return it->second;
+  // One log's lines, numbered by `numbers`, into the index from `at` on.
+  void JudgeLog(std::size_t i, Numbers& numbers, std::size_t& at) {
+    const double first = options_.period.first, last = options_.period.last + 0.5 / 1440;
+    const readers::CabrilloQsos& qsos = logs_[i].log.qsos;
+    std::vector<Verdict>& verdicts = result_.verdicts[i];
+    verdicts.resize(qsos.size());
+    const std::vector<bool> past = options_.pastAllowance ? options_.pastAllowance(logs_[i].log)
+                                                          : std::vector<bool>(qsos.size(), false);
+    // The call, band and mode of the lines that count so far.
+    std::unordered_set<std::uint64_t> worked;
+    worked.reserve(qsos.size());
+    for (std::size_t j = 0; j < qsos.size(); ++j) {
+      const QsoLine q = qsos[j];
+      Status& status = verdicts[j].status;
+      if (!q.readable()) {
+        status = Status::Invalid;
+        continue;
+      }
+      const Entry e{static_cast<std::uint32_t>(i), numbers.calls.Of(q.call()),
+                    numbers.Where(q.band(), q.mode()), static_cast<std::uint32_t>(j)};
+      // Whether the call, band and mode are new to the lines that count.
+      const auto isNew = [&] {
+        return worked.insert(std::uint64_t{e.call} << 32 | e.where).second;
+      };
+      if (q.xQso()) {
+        status = Status::XQso;
+      } else if (q.time() < first || q.time() > last) {
+        status = Status::OutOfPeriod;
+      } else if (j < past.size() && past[j]) {
+        status = Status::OutOfTime;
+      } else if (!isNew()) {
+        status = Status::Dupe;
+      } else if (options_.badCalls.count(q.call())) {
+        status = Status::BustedCall;
+      }
+      entries_[at++] = e;
+    }
   }
 
   // What a line says of itself, in the order invalid, x-qso, out-of-period,
   // out-of-time, dupe, and the committee's bad calls; every line that is
-  // read goes into the index.
+  // read goes into the index. The logs are judged on every core, each part
+  // numbering its calls and places on its own; the numbers are then made
+  // the same for all, in the order the texts first appear.
   void JudgeLines() {
-    const double first = options_.period.first, last = options_.period.last + 0.5 / 1440;
-    std::size_t lines = 0;
-    for (const Entrant& e : logs_) lines += e.log.qsos.size();
-    entries_.reserve(lines);
-    for (std::size_t i = 0; i < logs_.size(); ++i) {
-      const readers::CabrilloQsos& qsos = logs_[i].log.qsos;
-      std::vector<Verdict>& verdicts = result_.verdicts[i];
-      verdicts.resize(qsos.size());
-      const std::vector<bool> past = options_.pastAllowance ? options_.pastAllowance(logs_[i].log)
-                                                            : std::vector<bool>(qsos.size(), false);
-      // The call, band and mode of the lines that count so far.
-      std::unordered_set<std::uint64_t> worked;
-      worked.reserve(qsos.size());
-      for (std::size_t j = 0; j < qsos.size(); ++j) {
-        const QsoLine q = qsos[j];
-        Status& status = verdicts[j].status;
-        if (!q.readable()) {
-          status = Status::Invalid;
-          continue;
-        }
-        const Entry e{static_cast<std::uint32_t>(i), calls_.Of(q.call()),
-                      WhereOf(q.band(), q.mode()), static_cast<std::uint32_t>(j)};
-        // Whether the call, band and mode are new to the lines that count.
-        const auto isNew = [&] {
-          return worked.insert(std::uint64_t{e.call} << 32 | e.where).second;
-        };
-        if (q.xQso()) {
-          status = Status::XQso;
-        } else if (q.time() < first || q.time() > last) {
-          status = Status::OutOfPeriod;
-        } else if (j < past.size() && past[j]) {
-          status = Status::OutOfTime;
-        } else if (!isNew()) {
-          status = Status::Dupe;
-        } else if (options_.badCalls.count(q.call())) {
-          status = Status::BustedCall;
-        }
-        entries_.push_back(e);
+    std::vector<std::size_t> lineStart(logs_.size() + 1, 0);
+    for (std::size_t i = 0; i < logs_.size(); ++i)
+      lineStart[i + 1] = lineStart[i] + logs_[i].log.qsos.size();
+    entries_.resize(lineStart.back());
+    const std::size_t parts = program::Workers();
+    const auto firstLog = [&](std::size_t w) { return logs_.size() * w / parts; };
+    std::vector<Numbers> numbers(parts);
+    std::vector<std::size_t> ends(parts);  // where each part's entries end
+    program::OnEveryCore([&](std::size_t w) {
+      std::size_t at = lineStart[firstLog(w)];
+      for (std::size_t i = firstLog(w); i < firstLog(w + 1); ++i) JudgeLog(i, numbers[w], at);
+      ends[w] = at;
+    });
+    std::size_t kept = 0;
+    for (std::size_t w = 0; w < parts; ++w) {
+      std::vector<std::uint32_t> callOf, whereOf;
+      for (std::uint32_t id = 0; id < numbers[w].calls.size(); ++id)
+        callOf.push_back(numbers_.calls.Of(numbers[w].calls.Text(id)));
+      for (std::uint32_t id = 0; id < numbers[w].bandOf.size(); ++id)
+        whereOf.push_back(numbers_.Where(numbers[w].BandOf(id), numbers[w].ModeOf(id)));
+      for (std::size_t k = lineStart[firstLog(w)]; k < ends[w]; ++k) {
+        Entry e = entries_[k];
+        e.call = callOf[e.call];
+        e.where = whereOf[e.where];
+        entries_[kept++] = e;
       }
     }
+    entries_.resize(kept);
+    entries_.shrink_to_fit();
     paired_.resize(logs_.size());
-    for (std::size_t i = 0; i < logs_.size(); ++i)
-      paired_[i].assign(logs_[i].log.qsos.size(), false);
+    for (std::size_t i = 0; i < logs_.size(); ++i) paired_[i].assign(logs_[i].log.qsos.size(), 0);
     // Every call now has its number: which log each one sent, by number.
-    logOfCallId_.assign(calls_.size(), -1);
+    logOfCallId_.assign(numbers_.calls.size(), -1);
     for (const auto& [call, log] : logOfCall_) logOfCallId_[call] = log;
   }
 
@@ -260,13 +303,27 @@ class Checker {
   }
 
   // Calls over the groups of QSO lines of two logs with each other, on one
-  // band and mode: fn(begin, end, otherBegin, otherEnd), each pair once.
+  // band and mode: fn(worker, begin, end, otherBegin, otherEnd), each pair
+  // once, on every core. A line belongs to one group and a group to one
+  // pair, so that the calls of the workers share no line.
   template <typename Fn>
   void ForEachPairOfGroups(Fn fn) {
-    for (std::size_t g = 0; g < entries_.size();) {
+    program::OnEveryCore([&](std::size_t worker) {
+      // The worker's part of the logs, and so of the index.
+      const std::size_t parts = program::Workers();
+      ForEachPairOfGroups(logStart_[logs_.size() * worker / parts],
+                          logStart_[logs_.size() * (worker + 1) / parts],
+                          [&](std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
+                            fn(worker, a, aEnd, b, bEnd);
+                          });
+    });
+  }
+  template <typename Fn>
+  void ForEachPairOfGroups(std::size_t from, std::size_t to, Fn fn) {
+    for (std::size_t g = from; g < to;) {
       const Entry& e = entries_[g];
       std::size_t end = g;
-      while (end < entries_.size() && entries_[end].log == e.log && entries_[end].call == e.call &&
+      while (end < to && entries_[end].log == e.log && entries_[end].call == e.call &&
              entries_[end].where == e.where) {
         ++end;
       }
@@ -289,18 +346,36 @@ class Checker {
   };
   // Taken before any clock is corrected: the entries' minutes are as logged.
   std::vector<Clear> ClearMatches() {
-    std::vector<Clear> clear;
+    std::vector<std::vector<Clear>> found(program::Workers());
     const auto difference = [](std::int64_t d) {
       return static_cast<std::int32_t>(std::clamp<std::int64_t>(d, -(1 << 30), 1 << 30));
     };
-    ForEachPairOfGroups([&](std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
-      if (aEnd - a != 1 || bEnd - b != 1) return;
-      const Entry &x = entries_[a], &y = entries_[b];
-      clear.push_back({x.log, x.qso, y.log, difference(x.at - y.at)});
-      clear.push_back({y.log, y.qso, x.log, difference(y.at - x.at)});
-    });
-    std::sort(clear.begin(), clear.end(), [](const Clear& a, const Clear& b) {
-      return std::tie(a.log, a.qso) < std::tie(b.log, b.qso);
+    ForEachPairOfGroups(
+        [&](std::size_t worker, std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
+          if (aEnd - a != 1 || bEnd - b != 1) return;
+          const Entry &x = entries_[a], &y = entries_[b];
+          found[worker].push_back({x.log, x.qso, y.log, difference(x.at - y.at)});
+          found[worker].push_back({y.log, y.qso, x.log, difference(y.at - x.at)});
+        });
+    // In the order of the logs' lines: placed by log, then each log's sorted.
+    std::vector<std::size_t> start(logs_.size() + 1, 0);
+    for (const std::vector<Clear>& part : found) {
+      for (const Clear& c : part) ++start[c.log + 1];
+    }
+    for (std::size_t log = 0; log < logs_.size(); ++log) start[log + 1] += start[log];
+    std::vector<Clear> clear(start.back());
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::vector<Clear>& part : found) {
+      for (const Clear& c : part) clear[next[c.log]++] = c;
+      part = {};
+    }
+    std::atomic<std::size_t> nextLog{0};
+    program::OnEveryCore([&](std::size_t) {
+      for (std::size_t log; (log = nextLog++) < logs_.size();) {
+        std::sort(clear.begin() + static_cast<std::ptrdiff_t>(start[log]),
+                  clear.begin() + static_cast<std::ptrdiff_t>(start[log + 1]),
+                  [](const Clear& a, const Clear& b) { return a.qso < b.qso; });
+      }
     });
     return clear;
   }
@@ -395,36 +470,37 @@ class Checker {
   // QSOs that both logs hold within the window, paired in time order.
   void Pair() {
     const std::int64_t window = options_.windowMinutes;
-    ForEachPairOfGroups([&](std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
-      while (a < aEnd && b < bEnd) {
-        const Entry &x = entries_[a], &y = entries_[b];
-        if (!Counts(x) || paired_[x.log][x.qso]) {
-          ++a;
-          continue;
-        }
-        if (!Counts(y) || paired_[y.log][y.qso]) {
-          ++b;
-          continue;
-        }
-        const std::int64_t d = x.at - y.at;
-        if (std::llabs(d) <= window) {
-          Confirm(x, y);
-          Confirm(y, x);
-          ++a;
-          ++b;
-        } else if (d < 0) {
-          ++a;
-        } else {
-          ++b;
-        }
-      }
-    });
+    ForEachPairOfGroups(
+        [&](std::size_t, std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
+          while (a < aEnd && b < bEnd) {
+            const Entry &x = entries_[a], &y = entries_[b];
+            if (!Counts(x) || paired_[x.log][x.qso]) {
+              ++a;
+              continue;
+            }
+            if (!Counts(y) || paired_[y.log][y.qso]) {
+              ++b;
+              continue;
+            }
+            const std::int64_t d = x.at - y.at;
+            if (std::llabs(d) <= window) {
+              Confirm(x, y);
+              Confirm(y, x);
+              ++a;
+              ++b;
+            } else if (d < 0) {
+              ++a;
+            } else {
+              ++b;
+            }
+          }
+        });
   }
 
   // `mine` is confirmed by the other log's line `theirs`: good, unless what
   // it received is not what the other station sent.
   void Confirm(const Entry& mine, const Entry& theirs) {
-    paired_[mine.log][mine.qso] = true;
+    paired_[mine.log][mine.qso] = 1;
     Verdict& v = Of(mine);
     v.matchLog = static_cast<int>(theirs.log);
     v.matchQso = theirs.qso;
@@ -516,9 +592,9 @@ class Checker {
       busted.Detail().corrected = sent;
       busted.matchLog = static_cast<int>(theirs.log);
       busted.matchQso = theirs.qso;
-      paired_[best->log][best->qso] = true;
+      paired_[best->log][best->qso] = 1;
       // The station that logged the call right keeps its QSO.
-      paired_[theirs.log][theirs.qso] = true;
+      paired_[theirs.log][theirs.qso] = 1;
       Of(theirs).matchLog = miscopier;
       Of(theirs).matchQso = best->qso;
     }
@@ -554,8 +630,8 @@ class Checker {
       const auto [begin, end] = Calls(static_cast<std::uint32_t>(other), ownCall_[x.log]);
       for (std::size_t k = begin; k < end; ++k) {
         const Entry& y = entries_[k];
-        if (y.where == x.where || modeOf_[y.where] != modeOf_[x.where] || !Open(y) ||
-            std::llabs(y.at - x.at) > window)
+        if (y.where == x.where || numbers_.modeOf[y.where] != numbers_.modeOf[x.where] ||
+            !Open(y) || std::llabs(y.at - x.at) > window)
           continue;
         const int xOff = NeighboursOn(x.log, x.qso, Qso(y).band());
         const int yOff = NeighboursOn(y.log, y.qso, Qso(x).band());
@@ -563,7 +639,7 @@ class Checker {
         const Entry& wrong = xOff > yOff ? x : y;
         const Entry& right = xOff > yOff ? y : x;
         Confirm(right, wrong);
-        paired_[wrong.log][wrong.qso] = true;
+        paired_[wrong.log][wrong.qso] = 1;
         Verdict& v = Of(wrong);
         v.status = Status::WrongBand;
         v.matchLog = static_cast<int>(right.log);
@@ -682,12 +758,16 @@ class Checker {
   // too, when the super-check-partial list or the committee knows it; else
   // unique, with the calls it may have been.
   void JudgeTheRest() {
-    std::unordered_map<std::uint32_t, std::uint32_t> workedBy;  // call: how many logs hold it
+    std::vector<std::uint32_t> workedBy(numbers_.calls.size(), 0);  // [call]: how many logs hold it
     for (std::size_t k = 0; k < entries_.size(); ++k) {
       if (k == 0 || entries_[k].log != entries_[k - 1].log ||
           entries_[k].call != entries_[k - 1].call) {
         ++workedBy[entries_[k].call];
       }
+    }
+    for (std::uint32_t call = 0; call < workedBy.size(); ++call) {
+      if (workedBy[call] > 0 && LogOf(call) < 0)
+        result_.withoutLog.emplace_back(numbers_.calls.Text(call), workedBy[call]);
     }
     for (const Entry& e : entries_) {
       Verdict& v = Of(e);
@@ -734,16 +814,16 @@ class Checker {
   const std::vector<Entrant>& logs_;
   const CheckOptions& options_;
   CrossCheckResult result_;
-  Ids calls_, bands_, modes_;
-  std::unordered_map<std::uint64_t, std::uint32_t> wheres_;  // (band, mode): its number
-  std::vector<std::uint32_t> modeOf_;                        // [where]: the mode
-  std::vector<std::uint32_t> ownCall_;                       // each log's callsign, as a number
+  Numbers numbers_;
+  std::vector<std::uint32_t> ownCall_;  // each log's callsign, as a number
   std::unordered_map<std::uint32_t, int> logOfCall_;
   std::vector<int> logOfCallId_;       // the same, by the call's number
   std::vector<std::size_t> logStart_;  // where each log's entries begin in the index
   std::vector<Entry> entries_, byTime_;
   std::vector<Clear> clear_;
-  std::vector<std::vector<bool>> paired_;
+  // [log][QSO]: whether a line of another log confirms or decides the line;
+  // bytes, so that threads may set lines of their own side by side.
+  std::vector<std::vector<std::uint8_t>> paired_;
   std::unordered_multimap<std::string, std::size_t> variants_;  // own calls' one-deletion variants
 };
 

@@ -118,6 +118,9 @@ struct CrossCheckResult {
   std::vector<std::vector<Verdict>> verdicts;        // [log][QSO]
   std::vector<int> offsetMinutes;                    // each log's clock, against the others'
   std::vector<std::vector<ClockBlock>> clockBlocks;  // [log]: its blocks of another clock
+  // The calls that sent no log, each with the number of logs whose lines
+  // worked it, in no order.
+  std::vector<std::pair<std::string, std::uint32_t>> withoutLog;
 };
 
 CrossCheckResult CrossCheck(const std::vector<Entrant>& logs, const CheckOptions& options);

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <filesystem>
 #include <map>
 
+#include "tools/program/parallel.h"
 #include "tools/readers/file_text.h"
 #include "tools/readers/text.h"
 
@@ -138,7 +138,7 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
   std::vector<LogFile> reads(files.size());
   std::atomic<std::size_t> next{0}, done{0};
   std::mutex progressing;
-  const auto work = [&] {
+  program::OnEveryCore([&](std::size_t) {
     for (std::size_t i; (i = next++) < files.size();) {
       reads[i] = ReadLogFile(files[i], period);
       const std::size_t count = ++done;
@@ -147,12 +147,7 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
         progress(count, files.size());
       }
     }
-  };
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::vector<std::thread> workers;
-  for (std::size_t t = 1; t < threads && t < files.size(); ++t) workers.emplace_back(work);
-  work();
-  for (std::thread& w : workers) w.join();
+  });
 
   // A call that sent two logs is checked with the one whose name sorts last.
   std::map<std::string, std::size_t> byCall;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <map>
 
+#include "tools/program/parallel.h"
 #include "tools/readers/band_plan.h"
 
 namespace kvaro::checker {
@@ -107,22 +107,16 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
   };
   // The logs are scored on every core, each thread with a scorer of its own;
   // the first thread reports the progress.
+  std::vector<std::unique_ptr<replay::PluginScorer>> scorers;
+  for (std::size_t w = 1; w < program::Workers(); ++w) scorers.push_back(scorer.Another());
   std::atomic<std::size_t> next{0};
-  const auto work = [&](replay::PluginScorer& by, bool reports) {
+  program::OnEveryCore([&](std::size_t worker) {
+    replay::PluginScorer& by = worker == 0 ? scorer : *scorers[worker - 1];
     for (std::size_t i; (i = next++) < logs.size();) {
-      if (reports) progress(i, logs.size());
+      if (worker == 0) progress(i, logs.size());
       score(i, by);
     }
-  };
-  const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
-  std::vector<std::unique_ptr<replay::PluginScorer>> scorers;
-  std::vector<std::thread> workers;
-  for (std::size_t t = 1; t < threads && t < logs.size(); ++t) {
-    scorers.push_back(scorer.Another());
-    workers.emplace_back(work, std::ref(*scorers.back()), false);
-  }
-  work(scorer, true);
-  for (std::thread& w : workers) w.join();
+  });
   progress(logs.size(), logs.size());
 
   std::map<std::string, std::size_t, std::less<>> logOfCall;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -127,12 +128,13 @@ class Checker {
       logOfCall_[ownCall_.back()] = static_cast<int>(i);
     }
     JudgeLines();
-    Correct();
+    Index();
     EstimateOffsets();
     FindClockBlocks();
     clear_ = {};
     Recorrect();
     Pair();
+    groupPairs_ = {};
     FindBustedCalls();
     FindWrongBands();
     CheckSerialsOfStationsWithoutLog();
@@ -245,15 +247,48 @@ class Checker {
     for (const auto& [call, log] : logOfCall_) logOfCallId_[call] = log;
   }
 
-  // Every entry's corrected minute from the offsets known so far, and the
-  // index in that order.
-  void Correct() {
-    for (Entry& e : entries_) e.at = Minute(Qso(e).time()) - OffsetOf(e.log, e.qso);
-    std::sort(entries_.begin(), entries_.end(), ByCall);
-    logStart_.assign(logs_.size() + 1, entries_.size());
-    for (std::size_t k = entries_.size(); k-- > 0;) logStart_[entries_[k].log] = k;
-    for (std::size_t log = logs_.size(); log-- > 0;)
-      logStart_[log] = std::min(logStart_[log], logStart_[log + 1]);
+  // The index in the order of logs, calls, places and minutes as logged.
+  // The lines come in the order of the logs: each log's part is sorted on
+  // its own, on every core. The pairs of groups that may hold one QSO are
+  // found once, for the clear matches and for the pairing.
+  void Index() {
+    if (entries_.size() > UINT32_MAX) throw std::length_error("more than 2^32 QSO lines");
+    logStart_.assign(logs_.size() + 1, 0);
+    for (const Entry& e : entries_) ++logStart_[e.log + 1];
+    for (std::size_t log = 0; log < logs_.size(); ++log) logStart_[log + 1] += logStart_[log];
+    std::atomic<std::size_t> next{0};
+    program::OnEveryCore([&](std::size_t) {
+      for (std::size_t log; (log = next++) < logs_.size();) {
+        const auto begin = entries_.begin() + static_cast<std::ptrdiff_t>(logStart_[log]),
+                   end = entries_.begin() + static_cast<std::ptrdiff_t>(logStart_[log + 1]);
+        for (auto it = begin; it != end; ++it) it->at = Minute(Qso(*it).time());
+        std::sort(begin, end, ByCall);
+      }
+    });
+    groupPairs_.assign(program::Workers(), {});
+    program::OnEveryCore([&](std::size_t worker) {
+      const std::size_t parts = program::Workers();
+      const std::size_t from = logStart_[logs_.size() * worker / parts],
+                        to = logStart_[logs_.size() * (worker + 1) / parts];
+      for (std::size_t g = from; g < to;) {
+        const Entry& e = entries_[g];
+        std::size_t end = g;
+        while (end < to && entries_[end].log == e.log && entries_[end].call == e.call &&
+               entries_[end].where == e.where) {
+          ++end;
+        }
+        const int other = LogOf(e.call);
+        if (other > static_cast<int>(e.log)) {
+          const auto [ob, oe] = Group(static_cast<std::uint32_t>(other), ownCall_[e.log], e.where);
+          if (ob < oe) {
+            groupPairs_[worker].push_back(
+                {static_cast<std::uint32_t>(g), static_cast<std::uint32_t>(end),
+                 static_cast<std::uint32_t>(ob), static_cast<std::uint32_t>(oe)});
+          }
+        }
+        g = end;
+      }
+    });
   }
 
   // The corrected minutes once the offsets and blocks are known. A log's
@@ -309,31 +344,8 @@ class Checker {
   template <typename Fn>
   void ForEachPairOfGroups(Fn fn) {
     program::OnEveryCore([&](std::size_t worker) {
-      // The worker's part of the logs, and so of the index.
-      const std::size_t parts = program::Workers();
-      ForEachPairOfGroups(logStart_[logs_.size() * worker / parts],
-                          logStart_[logs_.size() * (worker + 1) / parts],
-                          [&](std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
-                            fn(worker, a, aEnd, b, bEnd);
-                          });
+      for (const GroupPair& p : groupPairs_[worker]) fn(worker, p.a, p.aEnd, p.b, p.bEnd);
     });
-  }
-  template <typename Fn>
-  void ForEachPairOfGroups(std::size_t from, std::size_t to, Fn fn) {
-    for (std::size_t g = from; g < to;) {
-      const Entry& e = entries_[g];
-      std::size_t end = g;
-      while (end < to && entries_[end].log == e.log && entries_[end].call == e.call &&
-             entries_[end].where == e.where) {
-        ++end;
-      }
-      const int other = LogOf(e.call);
-      if (other > static_cast<int>(e.log)) {
-        const auto [ob, oe] = Group(static_cast<std::uint32_t>(other), ownCall_[e.log], e.where);
-        if (ob < oe) fn(g, end, ob, oe);
-      }
-      g = end;
-    }
   }
 
   // The QSOs that match without doubt: one line each way on the band and
@@ -346,28 +358,29 @@ class Checker {
   };
   // Taken before any clock is corrected: the entries' minutes are as logged.
   std::vector<Clear> ClearMatches() {
-    std::vector<std::vector<Clear>> found(program::Workers());
     const auto difference = [](std::int64_t d) {
       return static_cast<std::int32_t>(std::clamp<std::int64_t>(d, -(1 << 30), 1 << 30));
     };
-    ForEachPairOfGroups(
-        [&](std::size_t worker, std::size_t a, std::size_t aEnd, std::size_t b, std::size_t bEnd) {
-          if (aEnd - a != 1 || bEnd - b != 1) return;
-          const Entry &x = entries_[a], &y = entries_[b];
-          found[worker].push_back({x.log, x.qso, y.log, difference(x.at - y.at)});
-          found[worker].push_back({y.log, y.qso, x.log, difference(y.at - x.at)});
-        });
-    // In the order of the logs' lines: placed by log, then each log's sorted.
+    const auto isClear = [](const GroupPair& p) { return p.aEnd - p.a == 1 && p.bEnd - p.b == 1; };
+    // Placed by log, then each log's sorted by line.
     std::vector<std::size_t> start(logs_.size() + 1, 0);
-    for (const std::vector<Clear>& part : found) {
-      for (const Clear& c : part) ++start[c.log + 1];
+    for (const std::vector<GroupPair>& part : groupPairs_) {
+      for (const GroupPair& p : part) {
+        if (!isClear(p)) continue;
+        ++start[entries_[p.a].log + 1];
+        ++start[entries_[p.b].log + 1];
+      }
     }
     for (std::size_t log = 0; log < logs_.size(); ++log) start[log + 1] += start[log];
     std::vector<Clear> clear(start.back());
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (std::vector<Clear>& part : found) {
-      for (const Clear& c : part) clear[next[c.log]++] = c;
-      part = {};
+    for (const std::vector<GroupPair>& part : groupPairs_) {
+      for (const GroupPair& p : part) {
+        if (!isClear(p)) continue;
+        const Entry &x = entries_[p.a], &y = entries_[p.b];
+        clear[next[x.log]++] = {x.log, x.qso, y.log, difference(x.at - y.at)};
+        clear[next[y.log]++] = {y.log, y.qso, x.log, difference(y.at - x.at)};
+      }
     }
     std::atomic<std::size_t> nextLog{0};
     program::OnEveryCore([&](std::size_t) {
@@ -821,6 +834,13 @@ class Checker {
   std::vector<std::size_t> logStart_;  // where each log's entries begin in the index
   std::vector<Entry> entries_, byTime_;
   std::vector<Clear> clear_;
+  // The index's groups [a, aEnd) and [b, bEnd) of two logs with each other
+  // on one band and mode, as each worker found them; the groups keep their
+  // places when their lines are sorted again.
+  struct GroupPair {
+    std::uint32_t a, aEnd, b, bEnd;
+  };
+  std::vector<std::vector<GroupPair>> groupPairs_;
   // [log][QSO]: whether a line of another log confirms or decides the line;
   // bytes, so that threads may set lines of their own side by side.
   std::vector<std::vector<std::uint8_t>> paired_;

@@ -239,7 +239,6 @@ class Checker {
       }
     }
     entries_.resize(kept);
-    entries_.shrink_to_fit();
     paired_.resize(logs_.size());
     for (std::size_t i = 0; i < logs_.size(); ++i) paired_[i].assign(logs_[i].log.qsos.size(), 0);
     // Every call now has its number: which log each one sent, by number.
@@ -671,17 +670,20 @@ class Checker {
   // fits there as the expected one.
   void CheckSerialsOfStationsWithoutLog() {
     const std::int64_t window = options_.windowMinutes;
-    std::vector<std::size_t> order;
-    std::vector<long> serialOf(entries_.size(), 0);
+    // The open lines of stations without a log: (index, serial received).
+    std::vector<std::pair<std::size_t, long>> open;
     for (std::size_t k = 0; k < entries_.size(); ++k) {
       if (LogOf(entries_[k].call) >= 0 || !Open(entries_[k])) continue;
-      order.push_back(k);
-      serialOf[k] = Serial(Qso(entries_[k]).rcvdExch());
+      open.emplace_back(k, Serial(Qso(entries_[k]).rcvdExch()));
     }
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      return std::tie(entries_[a].call, entries_[a].at, serialOf[a]) <
-             std::tie(entries_[b].call, entries_[b].at, serialOf[b]);
+    std::sort(open.begin(), open.end(), [&](const auto& a, const auto& b) {
+      return std::tie(entries_[a.first].call, entries_[a.first].at, a.second) <
+             std::tie(entries_[b.first].call, entries_[b.first].at, b.second);
     });
+    std::vector<std::size_t> order;
+    order.reserve(open.size());
+    for (const auto& [k, serial] : open) order.push_back(k);
+    open = {};
     std::vector<const Entry*> lines;
     std::vector<long> serials;
     for (std::size_t g = 0; g < order.size();) {

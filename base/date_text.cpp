@@ -8,8 +8,12 @@
 namespace kvaro {
 namespace {
 
+// The number that n digits at `at` write; the caller has checked that they
+// are digits.
 int Number(std::string_view s, std::size_t at, std::size_t n) {
-  return std::stoi(std::string(s.substr(at, n)));
+  int value = 0;
+  for (const char c : s.substr(at, n)) value = value * 10 + (c - '0');
+  return value;
 }
 
 }  // namespace
@@ -38,9 +42,11 @@ std::optional<double> ParseCabrilloDateTime(std::string_view date, std::string_v
       !AllDigits(time)) {
     return std::nullopt;
   }
-  const std::string compact = std::string(date.substr(0, 4)) + std::string(date.substr(5, 2)) +
-                              std::string(date.substr(8, 2));
-  return ParseAdifDateTime(compact, time);
+  char compact[8];
+  date.copy(compact, 4, 0);
+  date.copy(compact + 4, 2, 5);
+  date.copy(compact + 6, 2, 8);
+  return ParseAdifDateTime(std::string_view(compact, sizeof compact), time);
 }
 
 }  // namespace kvaro

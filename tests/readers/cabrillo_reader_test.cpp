@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "tools/readers/cabrillo_reader.h"
@@ -345,6 +346,51 @@ TEST(CabrilloReader, LinesPastTheLimitAreNotRead) {
   ASSERT_FALSE(log.problems.empty());
   EXPECT_EQ(log.problems[0].text, "the log has more than 1000000 lines; the rest is not read");
   EXPECT_TRUE(log.problems[0].error);
+}
+
+// A log keeps its lines packed; each reads back as it was given, every
+// field apart, and texts past their room are cut, not spilled into the next
+// line's.
+TEST(CabrilloQsos, EveryLineReadsBackAsGiven) {
+  CabrilloQso full;
+  full.line = 7;
+  full.xQso = true;
+  full.readable = true;
+  full.freqKhz = 14012;
+  full.time = 45094.5;
+  full.band = "20m";
+  full.mode = "CW";
+  full.sentCall = "SV1ABC/P";
+  full.sentRst = "599";
+  full.sentExch = "001";
+  full.call = "DL1ABC";
+  full.rcvdRst = "579";
+  full.rcvdExch = "107";
+  full.transmitter = "1";
+  CabrilloQso huge;
+  huge.call = std::string(40000, 'K');
+  huge.rcvdExch = std::string(40000, '9');
+  huge.transmitter = "0";
+  CabrilloQsos qsos;
+  for (const CabrilloQso& q : {full, CabrilloQso{}, huge, full}) qsos.push_back(q);
+  qsos.shrink_to_fit();
+  ASSERT_EQ(qsos.size(), 4u);
+  for (std::size_t j : {0u, 3u}) {
+    const CabrilloQso back = qsos[j].Value();
+    EXPECT_EQ(std::tie(back.line, back.xQso, back.readable, back.freqKhz, back.time, back.band,
+                       back.mode, back.sentCall, back.sentRst, back.sentExch, back.call,
+                       back.rcvdRst, back.rcvdExch, back.transmitter),
+              std::tie(full.line, full.xQso, full.readable, full.freqKhz, full.time, full.band,
+                       full.mode, full.sentCall, full.sentRst, full.sentExch, full.call,
+                       full.rcvdRst, full.rcvdExch, full.transmitter));
+  }
+  EXPECT_TRUE(qsos[1].call().empty() && !qsos[1].readable() && qsos[1].line() == 0);
+  EXPECT_EQ(qsos[2].call(), huge.call);
+  EXPECT_EQ(qsos[2].rcvdExch().size(), 0xFFFFu - 40000);  // what room the line has left
+  EXPECT_EQ(qsos[2].transmitter(), "");
+  std::size_t lines = 0;
+  for (const CabrilloQsos::Line q : qsos) lines += q.mode() == "CW";
+  EXPECT_EQ(lines, 2u);
 }
 
 TEST(CabrilloReader, TellsCabrilloFromAdif) {

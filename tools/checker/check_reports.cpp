@@ -78,7 +78,7 @@ void QsosLines(const Checked& c, std::size_t from, std::size_t to,
         const std::size_t other = static_cast<std::size_t>(v.matchLog);
         out += calls[other];
         out += ',';
-        append(c.logs[other].log.qsos[v.matchQso].line());
+        append(v.matchLine);
       } else {
         out += ',';
       }

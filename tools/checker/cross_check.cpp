@@ -509,13 +509,19 @@ class Checker {
         });
   }
 
+  // The verdict names the other log's line that confirms or contradicts it.
+  void Match(Verdict& v, const Entry& other) const {
+    v.matchLog = static_cast<int>(other.log);
+    v.matchQso = other.qso;
+    v.matchLine = static_cast<std::uint32_t>(Qso(other).line());
+  }
+
   // `mine` is confirmed by the other log's line `theirs`: good, unless what
   // it received is not what the other station sent.
   void Confirm(const Entry& mine, const Entry& theirs) {
     paired_[mine.log][mine.qso] = 1;
     Verdict& v = Of(mine);
-    v.matchLog = static_cast<int>(theirs.log);
-    v.matchQso = theirs.qso;
+    Match(v, theirs);
     if (v.status != Status::Good) return;  // an X-QSO stays what it is
     const QsoLine m = Qso(mine), t = Qso(theirs);
     if (m.rcvdRst() != t.sentRst() || !SameExchange(m.rcvdExch(), t.sentExch())) {
@@ -602,13 +608,11 @@ class Checker {
       Verdict& busted = Of(*best);
       busted.status = Status::BustedCall;
       busted.Detail().corrected = sent;
-      busted.matchLog = static_cast<int>(theirs.log);
-      busted.matchQso = theirs.qso;
+      Match(busted, theirs);
       paired_[best->log][best->qso] = 1;
       // The station that logged the call right keeps its QSO.
       paired_[theirs.log][theirs.qso] = 1;
-      Of(theirs).matchLog = miscopier;
-      Of(theirs).matchQso = best->qso;
+      Match(Of(theirs), *best);
     }
   }
 
@@ -654,8 +658,7 @@ class Checker {
         paired_[wrong.log][wrong.qso] = 1;
         Verdict& v = Of(wrong);
         v.status = Status::WrongBand;
-        v.matchLog = static_cast<int>(right.log);
-        v.matchQso = right.qso;
+        Match(v, right);
         break;
       }
     }

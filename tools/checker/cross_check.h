@@ -61,14 +61,16 @@ struct Verdict {
     status = other.status;
     matchLog = other.matchLog;
     matchQso = other.matchQso;
+    matchLine = other.matchLine;
     detail = other.detail ? std::make_unique<VerdictDetail>(*other.detail) : nullptr;
     return *this;
   }
   Verdict& operator=(Verdict&&) = default;
 
   Status status = Status::Good;
-  int matchLog = -1;           // the other log's line that confirms or contradicts this one
-  std::uint32_t matchQso = 0;  // its index in that log's QSOs
+  int matchLog = -1;            // the other log's line that confirms or contradicts this one
+  std::uint32_t matchQso = 0;   // its index in that log's QSOs
+  std::uint32_t matchLine = 0;  // its line in that log's file
 
   const std::string& corrected() const { return detail ? detail->corrected : kNone.corrected; }
   const std::string& expected() const { return detail ? detail->expected : kNone.expected; }

@@ -16,8 +16,10 @@
 namespace kvaro::readers {
 namespace {
 
-std::vector<std::string_view> Columns(std::string_view s) {
-  std::vector<std::string_view> out;
+// The blank-separated columns of a line, into `out` (which keeps its room
+// from line to line).
+void Columns(std::string_view s, std::vector<std::string_view>& out) {
+  out.clear();
   std::size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && IsBlank(s[i])) ++i;
@@ -25,7 +27,6 @@ std::vector<std::string_view> Columns(std::string_view s) {
     while (i < s.size() && !IsBlank(s[i])) ++i;
     if (i > start) out.push_back(s.substr(start, i - start));
   }
-  return out;
 }
 
 template <typename T>
@@ -288,7 +289,9 @@ class Reader {
     std::vector<CategoryValue> values;
     std::array<bool, kCategoryTagCount> said{};
     bool known = true;
-    for (std::string_view word : Columns(value)) {
+    std::vector<std::string_view> words;
+    Columns(value, words);
+    for (std::string_view word : words) {
       const std::vector<CategoryValue> meaning = CategoryWord(Upper(word));
       known = known && !meaning.empty();
       for (const CategoryValue& v : meaning) {
@@ -323,7 +326,8 @@ class Reader {
     CabrilloQso q;
     q.line = number;
     q.xQso = xQso;
-    std::vector<std::string_view> c = Columns(value);
+    std::vector<std::string_view>& c = columns_;
+    Columns(value, c);
     // The columns without reports, as some templates have them; without the
     // last exchange, which a blank column leaves out; or with a transmitter
     // number at the end.
@@ -398,6 +402,7 @@ class Reader {
 
   std::string_view text_;
   const std::optional<CabrilloPeriod>& period_;
+  std::vector<std::string_view> columns_;  // of the QSO line being read
   CabrilloLog log_;
   std::optional<double> lastTime_;
   std::array<std::size_t, kCategoryTagCount> categoryLines_{};  // the line of each, 0 for none

@@ -28,7 +28,20 @@ std::optional<LogScore> PluginScorer::Score(const readers::CabrilloLog& log,
   const std::optional<Conversion> conversion =
       ConvertCabrillo(log, countries_, options_, error, keep, &locator_);
   if (!conversion) return std::nullopt;
-  return Replay(log, conversion->plan, nullptr);
+  return Replay(BandsOfLabels(log), conversion->plan, nullptr);
+}
+
+std::map<std::string, std::string> PluginScorer::BandsOfLabels(
+    const readers::CabrilloLog& log) const {
+  std::map<std::string, std::string> out;
+  std::string_view previous;  // bands come in runs of lines
+  for (const readers::CabrilloQsos::Line q : log.qsos) {
+    if (!q.readable() || q.xQso() || (!out.empty() && q.band() == previous)) continue;
+    previous = q.band();
+    const std::string band(previous);
+    out.try_emplace(readers::BandLabel(band, options_.bands), band);
+  }
+  return out;
 }
 
 PluginScorer::FiledAndKept PluginScorer::ScoreFiledAndKept(const readers::CabrilloLog& log,
@@ -44,21 +57,21 @@ PluginScorer::FiledAndKept PluginScorer::ScoreFiledAndKept(const readers::Cabril
     if (log.qsos[i].readable() && !log.qsos[i].xQso()) kept.push_back(i < keep.size() && keep[i]);
   }
   FiledAndKept out;
-  out.filed = Replay(log, conversion->plan, nullptr);
+  const std::map<std::string, std::string> bands = BandsOfLabels(log);
+  out.filed = Replay(bands, conversion->plan, nullptr);
   if (std::find(kept.begin(), kept.end(), true) != kept.end())
-    out.kept = Replay(log, conversion->plan, &kept);
+    out.kept = Replay(bands, conversion->plan, &kept);
   else
     out.kept = Score(log, &keep);  // no contact: as Score makes the empty log's score
   return out;
 }
 
-std::optional<LogScore> PluginScorer::Replay(const readers::CabrilloLog& log,
+std::optional<LogScore> PluginScorer::Replay(const std::map<std::string, std::string>& bandOfLabel,
                                              const ReplayPlan& plan,
                                              const std::vector<bool>* keep) {
   COleDateTime start{plan.start, COleDateTime::valid}, end{plan.end, COleDateTime::valid};
   plugin_.ResetStats(
       {0, plan.ownCall.c_str(), &start, &end, plan.ownPrefix.c_str(), plan.ownRegion.c_str()});
-  std::map<std::string, std::string> bandOfLabel;  // the band rows' labels, the log's bands
   for (std::size_t k = 0; k < plan.contacts.size(); ++k) {
     if (keep && !(*keep)[k]) continue;
     const ReplayContact& c = plan.contacts[k];
@@ -66,12 +79,6 @@ std::optional<LogScore> PluginScorer::Replay(const readers::CabrilloLog& log,
     plugin_.AddData({c.call.c_str(), &time, c.freqHz, c.mode.c_str(), c.rstSent.c_str(),
                      c.rstReceived.c_str(), c.exchgSent.c_str(), c.exchgReceived.c_str(),
                      c.prefix.c_str(), c.region.c_str(), c.band.c_str()});
-  }
-  for (const readers::CabrilloQsos::Line q : log.qsos) {
-    if (q.readable() && !q.xQso()) {
-      const std::string band(q.band());
-      bandOfLabel.try_emplace(readers::BandLabel(band, options_.bands), band);
-    }
   }
   std::int32_t result = 0;
   const SummaryText summary = ReadSummary(plugin_.GetResult(&result));

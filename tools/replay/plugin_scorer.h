@@ -3,6 +3,7 @@
 // summary's score. Serves many logs, one after the other.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,10 +64,12 @@ class PluginScorer {
       return false;
     }
   };
+  // The band rows' labels of the summary, each with the log's band.
+  std::map<std::string, std::string> BandsOfLabels(const readers::CabrilloLog& log) const;
   // The plan's contacts that `keep` names (all without it) through the
-  // plug-in: the score of the summary.
-  std::optional<LogScore> Replay(const readers::CabrilloLog& log, const ReplayPlan& plan,
-                                 const std::vector<bool>* keep);
+  // plug-in: the score of the summary, its band rows under the log's bands.
+  std::optional<LogScore> Replay(const std::map<std::string, std::string>& bandOfLabel,
+                                 const ReplayPlan& plan, const std::vector<bool>* keep);
 
   const readers::CountryFile& countries_;
   readers::CabrilloPeriod period_;

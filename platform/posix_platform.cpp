@@ -7,6 +7,12 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#undef WriteProfileString  // the platform's own method, not the Windows macro
+#endif
+
 #include "platform/file_writing.h"
 #include "platform/profile_text.h"
 #include "base/ole_date_time.h"
@@ -14,20 +20,35 @@
 namespace kvaro {
 namespace {
 
+#ifdef _WIN32
+// The tools built for Windows: the system's own separators, files opened
+// as bytes (no line ends turned into others), no descriptors to inherit.
+constexpr int kOpenFlags = O_BINARY | O_NOINHERIT;
+std::string ToPosixPath(std::string path) { return path; }
+int SyncDescriptor(int fd) { return ::_commit(fd); }
+#else
+constexpr int kOpenFlags = O_CLOEXEC;
 std::string ToPosixPath(std::string path) {
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   return path;
 }
+int SyncDescriptor(int fd) { return ::fsync(fd); }
+#endif
 
 int Descriptor(FileId file) { return static_cast<int>(file.value); }
 
 // Windows keeps a file that has its read-only attribute; here that is a file
 // that nobody may write, which even root must not replace.
 bool IsWriteProtected(const std::string& path) {
+#ifdef _WIN32
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+#endif
 }
 
 }  // namespace
@@ -67,7 +88,7 @@ int PosixPlatform::RunModalDialog(int, DialogHandler& handler) {
 
 FileRead PosixPlatform::ReadWholeFile(const std::string& name) {
   FileRead out;
-  const int fd = ::open(ToPosixPath(name).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(ToPosixPath(name).c_str(), O_RDONLY | kOpenFlags);
   if (fd < 0) {
     out.status = errno == ENOENT ? FileRead::Missing : FileRead::Failed;
     return out;
@@ -91,7 +112,7 @@ FileRead PosixPlatform::ReadWholeFile(const std::string& name) {
 
 NewFile PosixPlatform::CreateNewFile(const std::string& name) {
   NewFile out;
-  const int fd = ::open(ToPosixPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = ::open(ToPosixPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | kOpenFlags, 0666);
   if (fd < 0) {
     out.status = errno == EEXIST ? NewFile::Exists : NewFile::Failed;
     return out;
@@ -111,7 +132,7 @@ bool PosixPlatform::WriteToFile(FileId file, std::string_view bytes) {
   return true;
 }
 
-bool PosixPlatform::FlushToDisk(FileId file) { return ::fsync(Descriptor(file)) == 0; }
+bool PosixPlatform::FlushToDisk(FileId file) { return SyncDescriptor(Descriptor(file)) == 0; }
 
 bool PosixPlatform::CloseFile(FileId file) { return ::close(Descriptor(file)) == 0; }
 
@@ -122,11 +143,16 @@ bool PosixPlatform::RemoveFile(const std::string& name) {
 bool PosixPlatform::PutInPlace(const std::string& source, const std::string& target) {
   const std::string to = ToPosixPath(target);
   if (IsWriteProtected(to)) return false;
+#ifdef _WIN32
+  return ::MoveFileExA(ToPosixPath(source).c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
   return std::rename(ToPosixPath(source).c_str(), to.c_str()) == 0;
+#endif
 }
 
 bool PosixPlatform::CreateIfMissing(const std::string& name) {
-  const int fd = ::open(ToPosixPath(name).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = ::open(ToPosixPath(name).c_str(), O_RDONLY | O_CREAT | kOpenFlags, 0666);
   if (fd < 0) return false;
   ::close(fd);
   return true;

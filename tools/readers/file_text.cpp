@@ -20,6 +20,24 @@ std::string SizeText(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+std::filesystem::path FsPath(const std::string& utf8) {
+#ifdef _WIN32
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+#else
+  return std::filesystem::path(utf8);
+#endif
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::u8string text = path.u8string();
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+#else
+  return path.string();
+#endif
+}
+
 const char* FileKind(std::filesystem::file_type type) {
   switch (type) {
     case std::filesystem::file_type::fifo:
@@ -82,11 +100,11 @@ std::optional<std::string> ReadFileText(const std::string& path, std::string* wh
 #ifdef _WIN32
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(FsPath(path), ec);
   if (status.type() == fs::file_type::not_found) return refuse("no such file");
   if (status.type() == fs::file_type::directory) return refuse("a folder, not a file");
   if (status.type() != fs::file_type::regular) return refuse(NotRegular(status.type()));
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) return refuse("cannot be opened");
   std::string text;
   char buffer[65536];

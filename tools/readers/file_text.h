@@ -23,6 +23,13 @@ std::optional<std::string> ReadFileText(const std::string& path, std::string* wh
 // it: "a FIFO", "a device", "a socket"; empty for anything else.
 const char* FileKind(std::filesystem::file_type type);
 
+// A file name as the tools hold it, UTF-8 (the code page of their arguments
+// on Windows too), as a path of the file system, and back. On Windows a
+// path made straight from a narrow string would read it in another code
+// page.
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8(const std::filesystem::path& path);
+
 // A size as messages give it: "64 MiB", "1 KiB", "100 bytes".
 std::string SizeText(std::size_t bytes);
 

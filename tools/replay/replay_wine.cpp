@@ -1,11 +1,17 @@
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <vector>
 
 #include "export/export_context.h"
 #include "tools/readers/file_text.h"
@@ -21,6 +27,12 @@ using readers::ReadFileText;
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// On Windows the host emulator runs as it is, with the paths as they are.
+std::string WindowsPath(const fs::path& path) {
+  return fs::absolute(path).lexically_normal().string();
+}
+#else
 // Z: is the whole Unix file system in a Wine prefix.
 std::string WindowsPath(const fs::path& path) {
   std::string out = "Z:" + fs::absolute(path).lexically_normal().string();
@@ -35,6 +47,7 @@ std::string ShellQuoted(const std::string& s) {
   for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return out + "'";
 }
+#endif
 
 // How long the one Wine process of a replay may take: KVARO_WINE_TIMEOUT
 // seconds, 900 by default (a session takes seconds, a few minutes where
@@ -45,6 +58,64 @@ long WineTimeoutSeconds() {
   return seconds > 0 ? seconds : 900;
 }
 
+#ifdef _WIN32
+// One argument of a Windows command line, quoted as CommandLineToArgvW
+// reads it back.
+std::string WindowsArgument(const std::string& arg) {
+  std::string out = "\"";
+  std::size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
+
+// Runs the host emulator with `arguments`, its output and errors into the
+// two files, for at most `seconds`: its exit status, 124 when it took
+// longer (it is then ended), 127 when it cannot start.
+int RunHost(const std::string& host, const std::vector<std::string>& arguments,
+            const fs::path& output, const fs::path& errors, long seconds) {
+  std::string commandLine = WindowsArgument(host);
+  for (const std::string& a : arguments) commandLine += " " + WindowsArgument(a);
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const auto create = [&inherit](const fs::path& file) {
+    return ::CreateFileA(file.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE out = create(output), err = create(errors);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const bool started = out != INVALID_HANDLE_VALUE && err != INVALID_HANDLE_VALUE &&
+                       ::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+  if (out != INVALID_HANDLE_VALUE) ::CloseHandle(out);
+  if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
+  if (!started) return 127;
+  DWORD status = 127;
+  if (::WaitForSingleObject(process.hProcess, static_cast<DWORD>(seconds) * 1000) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process.hProcess, 124);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    status = 124;
+  } else {
+    ::GetExitCodeProcess(process.hProcess, &status);
+  }
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(status);
+}
+#else
 // Runs a shell command; its exit status, or 128 + the signal that ended it.
 int RunShell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -53,6 +124,7 @@ int RunShell(const std::string& command) {
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return status;
 }
+#endif
 
 std::string StatusText(int status) {
   return status > 128 ? "ended by signal " + std::to_string(status - 128)
@@ -71,8 +143,19 @@ bool IsEmulatorFault(const std::string& errors) {
 // A temporary directory that goes away with its files.
 struct TempDir {
   TempDir() {
+#ifdef _WIN32
+    // A new directory of a random name, made by this process alone.
+    std::random_device random;
+    std::error_code ec;
+    for (int attempt = 0; attempt < 100 && path.empty(); ++attempt) {
+      const fs::path candidate =
+          fs::temp_directory_path(ec) / ("kvaro-score-" + std::to_string(random()));
+      if (!ec && fs::create_directory(candidate, ec) && !ec) path = candidate;
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "kvaro-score-XXXXXX").string();
     if (::mkdtemp(pattern.data())) path = pattern;
+#endif
   }
   ~TempDir() {
     std::error_code ignored;
@@ -120,6 +203,13 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
                  output = temp.path / "output.txt", errors = temp.path / "errors.txt";
   std::ofstream(script, std::ios::binary) << SessionScript(plan, WindowsPath(summary));
 
+#ifdef _WIN32
+  const std::string timeout = std::to_string(WineTimeoutSeconds());
+  const auto run = [&] {
+    return RunHost(wine.host, {"--dll", WindowsPath(wine.dll), "run", WindowsPath(script)}, output,
+                   errors, WineTimeoutSeconds());
+  };
+#else
   // The same quiet Wine as the tests use; an X display from Xvfb when there is none.
   ::setenv("WINEDEBUG", "-all", 0);
   ::setenv("WINEDLLOVERRIDES", "mscoree,mshtml=;winemenubuilder.exe=d", 0);
@@ -130,15 +220,17 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
   command += " " + ShellQuoted(wine.host) + " --dll " + ShellQuoted(WindowsPath(wine.dll)) +
              " run " + ShellQuoted(WindowsPath(script)) + " >" + ShellQuoted(output.string()) +
              " 2>" + ShellQuoted(errors.string());
+  const auto run = [&command] { return RunShell(command); };
+#endif
   // Under qemu-i386 emulation the emulator itself now and then dies of a
   // fault; such a run, and only such a run, is tried once more.
-  int status = RunShell(command);
-  std::string why = ReadFileText(errors).value_or("");
+  int status = run();
+  std::string why = ReadFileText(errors.string()).value_or("");
   if (status != 0 && IsEmulatorFault(why)) {
     std::fprintf(stderr,
                  "kvaro-score: the emulator running Wine failed; running the session again\n");
-    status = RunShell(command);
-    why = ReadFileText(errors).value_or("");
+    status = run();
+    why = ReadFileText(errors.string()).value_or("");
   }
   if (status != 0 || !fs::exists(summary)) {
     why = Printable(why);
@@ -150,8 +242,8 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
   }
 
   ReplayOutcome out;
-  out.summary = ReadFileText(summary).value_or("");
-  std::istringstream lines(ReadFileText(output).value_or(""));
+  out.summary = ReadFileText(summary.string()).value_or("");
+  std::istringstream lines(ReadFileText(output.string()).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("check ", 0) == 0) {
       out.checks.push_back(std::atoi(line.c_str() + 6));

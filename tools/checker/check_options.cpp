@@ -9,6 +9,7 @@
 #include "base/date_text.h"
 #include "tools/checker/operating_time.h"
 #include "tools/readers/country_file.h"
+#include "tools/readers/file_text.h"
 #include "tools/readers/known_calls.h"
 
 namespace kvaro::checker {
@@ -74,9 +75,11 @@ const char* const kCheckUsage =
     "                   correction (default 5; whole minutes, 1 to 1440)\n"
     "  --penalty RATIO  each NIL and busted call also costs RATIO times its points (default 0;\n"
     "                   a number from 0 to 100)\n"
-    "  --cty FILE       country file (default /usr/share/hamradio-files/cty.dat)\n"
+    "  --cty FILE       country file (default /usr/share/hamradio-files/cty.dat; on Windows\n"
+    "                   cty.dat beside the program)\n"
     "  --scp FILE       super-check-partial list: a call one log alone worked is a unique only\n"
-    "                   when the list lacks it (default /usr/share/hamradio-files/MASTER.SCP;\n"
+    "                   when the list lacks it (default /usr/share/hamradio-files/MASTER.SCP,\n"
+    "                   on Windows beside the program;\n"
     "                   one that cannot be read is a warning, and every such call a unique)\n"
     "  --uniques credit|remove\n"
     "                   whether a unique scores as a good QSO (credit, the default) or nothing\n"
@@ -103,8 +106,8 @@ const char* const kCheckUsage =
 
 std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv) {
   CheckCommand c;
-  c.countryFile = readers::kDebianCountryFile;
-  c.scpFile = readers::kDebianScpFile;
+  c.countryFile = readers::DefaultListFile(readers::kDebianCountryFile);
+  c.scpFile = readers::DefaultListFile(readers::kDebianScpFile);
   std::optional<double> start, end;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

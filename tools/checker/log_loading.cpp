@@ -30,8 +30,8 @@ class Walk {
 
   void Path(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-      Folder(path);
+    if (fs::is_directory(readers::FsPath(path), ec)) {
+      Folder(readers::FsPath(path));
     } else {
       files_.push_back(path);  // the reader says what is wrong with it
     }
@@ -55,7 +55,7 @@ class Walk {
       for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
         entries.push_back(*it);
       if (ec) {
-        Unread(folder.string() + ": the folder cannot be read (" + ec.message() +
+        Unread(readers::Utf8(folder) + ": the folder cannot be read (" + ec.message() +
                "); the logs in it are not checked");
         if (entries.empty()) continue;
       }
@@ -70,7 +70,10 @@ class Walk {
 
   // Takes one entry of a folder: true for a folder to walk.
   bool Entry(const fs::directory_entry& entry) {
-    const std::string name = entry.path().string();
+    // Named with '/' on every system, so that the results of one contest
+    // read the same on Linux and Windows.
+    std::string name = readers::Utf8(entry.path());
+    std::replace(name.begin(), name.end(), '\\', '/');
     std::error_code ec;
     const fs::file_status own = entry.symlink_status(ec);
     if (ec) {

@@ -21,6 +21,7 @@
 #endif
 
 #include "base/ascii.h"
+#include "tools/readers/file_text.h"
 
 namespace kvaro::checker {
 namespace {
@@ -36,8 +37,8 @@ struct Place {
 
 std::optional<Place> Split(std::string target, std::string& error) {
   while (target.size() > 1 && (target.back() == '/' || target.back() == '\\')) target.pop_back();
-  const fs::path path(target);
-  Place place{path.parent_path().string(), path.filename().string()};
+  const fs::path path = readers::FsPath(target);
+  Place place{readers::Utf8(path.parent_path()), readers::Utf8(path.filename())};
   if (place.parent.empty()) place.parent = ".";
   if (place.name.empty() || place.name == "." || place.name == "..") {
     error = "--out " + target + " does not name a folder of its own";
@@ -351,13 +352,13 @@ struct OutputFolder::Impl {
 
   bool Fail(std::string& error, const std::string& what, const std::string& name,
             const std::string& reason) {
-    error = what + " " + (parent / name).string() + ": " + reason;
+    error = what + " " + readers::Utf8(parent / readers::FsPath(name)) + ": " + reason;
     return false;
   }
 
   bool CheckTarget(bool& exists, std::string& error) {
     std::error_code ec;
-    const fs::path path = parent / place.name;
+    const fs::path path = parent / readers::FsPath(place.name);
     const fs::file_status status = fs::symlink_status(path, ec);
     exists = false;
     if (status.type() == fs::file_type::not_found) return true;
@@ -373,7 +374,7 @@ struct OutputFolder::Impl {
     std::vector<std::string> entries;
     for (fs::directory_iterator it(path, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
-      entries.push_back(it->path().filename().string());
+      entries.push_back(readers::Utf8(it->path().filename()));
     }
     if (ec) return Fail(error, "cannot read", place.name, ec.message());
     if (!Replaceable(entries, fs::is_regular_file(fs::symlink_status(path / kResultsMarker, ec)))) {
@@ -386,14 +387,15 @@ struct OutputFolder::Impl {
 
   bool Start(std::string& error) {
     std::error_code ec;
-    parent = place.parent;
+    parent = readers::FsPath(place.parent);
     fs::create_directories(parent, ec);
-    const fs::path lockPath = parent / (place.name + ".lock");
+    const fs::path lockPath = parent / readers::FsPath(place.name + ".lock");
     lock = ::CreateFileW(lockPath.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock == INVALID_HANDLE_VALUE) {
       if (::GetLastError() == ERROR_SHARING_VIOLATION) {
-        error = target + " is busy: another kvaro-check is writing it (" + lockPath.string() + ")";
+        error = target + " is busy: another kvaro-check is writing it (" + readers::Utf8(lockPath) +
+                ")";
         return false;
       }
       return Fail(error, "cannot lock", place.name + ".lock",
@@ -404,12 +406,12 @@ struct OutputFolder::Impl {
     for (fs::directory_iterator it(parent, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
       std::error_code ignored;
-      if (LeftByARun(it->path().filename().string(), place.name))
+      if (LeftByARun(readers::Utf8(it->path().filename()), place.name))
         fs::remove_all(it->path(), ignored);
     }
-    const fs::path path = parent / (place.name + ".partial-" + Pid());
+    const fs::path path = parent / readers::FsPath(place.name + ".partial-" + Pid());
     if (!fs::create_directory(path, ec) || ec) {
-      return Fail(error, "cannot make the folder", path.filename().string(),
+      return Fail(error, "cannot make the folder", readers::Utf8(path.filename()),
                   ec ? ec.message() : "it exists");
     }
     partial = path;
@@ -418,13 +420,13 @@ struct OutputFolder::Impl {
 
   bool MakeFolder(const std::string& name, std::string& error) {
     std::error_code ec;
-    if (!fs::create_directory(partial / name, ec) || ec)
+    if (!fs::create_directory(partial / readers::FsPath(name), ec) || ec)
       return Fail(error, "cannot make the folder", place.name + "/" + name, ec.message());
     return true;
   }
 
   bool Write(const std::string& path, const Chunks& chunks, std::string& error) {
-    const fs::path file = partial / fs::path(path);
+    const fs::path file = partial / readers::FsPath(path);
     std::error_code ec;
     if (fs::symlink_status(file, ec).type() != fs::file_type::not_found)
       return Fail(error, "cannot write", place.name + "/" + path, "it exists");
@@ -444,7 +446,8 @@ struct OutputFolder::Impl {
     bool exists = false;
     if (!CheckTarget(exists, error)) return false;
     std::error_code ec;
-    const fs::path path = parent / place.name, old = parent / (place.name + ".old-" + Pid());
+    const fs::path path = parent / readers::FsPath(place.name),
+                   old = parent / readers::FsPath(place.name + ".old-" + Pid());
     if (exists) fs::rename(path, old, ec);
     if (ec) return Fail(error, "cannot move away the previous results", place.name, ec.message());
     fs::rename(partial, path, ec);

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #endif
 
+#include "tools/readers/file_text.h"
+
 namespace kvaro::program {
 namespace {
 
@@ -22,8 +24,9 @@ namespace fs = std::filesystem;
 
 // The new file beside `path`: hidden, and named after it.
 std::string TempBeside(const std::string& path, const std::string& tail) {
-  const fs::path target(path);
-  return (target.parent_path() / ("." + target.filename().string() + tail)).string();
+  const fs::path target = readers::FsPath(path);
+  return readers::Utf8(target.parent_path() /
+                       readers::FsPath("." + readers::Utf8(target.filename()) + tail));
 }
 
 }  // namespace
@@ -117,7 +120,7 @@ FolderLock::~FolderLock() {
 
 // A lock file that no other handle may share, gone when the handle closes.
 FolderLock::Result FolderLock::Acquire(const std::string& folder, std::string& why) {
-  const std::wstring name = (fs::path(folder) / "KVARO.lock").wstring();
+  const std::wstring name = (readers::FsPath(folder) / "KVARO.lock").wstring();
   const HANDLE h =
       ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -134,7 +137,8 @@ FolderLock::Result FolderLock::Acquire(const std::string& folder, std::string& w
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std::string& why) {
   const std::wstring temp =
-      fs::path(TempBeside(path, "." + std::to_string(::GetCurrentProcessId()) + ".tmp")).wstring();
+      readers::FsPath(TempBeside(path, "." + std::to_string(::GetCurrentProcessId()) + ".tmp"))
+          .wstring();
   const HANDLE h = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -151,7 +155,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
   ok = ok && ::FlushFileBuffers(h) != 0;
   DWORD error = ok ? 0 : ::GetLastError();
   ::CloseHandle(h);
-  if (ok && !::MoveFileExW(temp.c_str(), fs::path(path).wstring().c_str(),
+  if (ok && !::MoveFileExW(temp.c_str(), readers::FsPath(path).wstring().c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     error = ::GetLastError();

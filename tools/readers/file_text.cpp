@@ -4,6 +4,8 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <windows.h>
+
 #include <fstream>
 #else
 #include <fcntl.h>
@@ -35,6 +37,26 @@ std::string Utf8(const std::filesystem::path& path) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size());
 #else
   return path.string();
+#endif
+}
+
+std::string DefaultListFile(const std::string& debianPath) {
+#ifdef _WIN32
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n =
+        ::GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (n == 0) return std::filesystem::path(debianPath).filename().string();
+    if (n < program.size()) {
+      program.resize(n);
+      break;
+    }
+    program.resize(2 * program.size());
+  }
+  return Utf8(std::filesystem::path(program).parent_path() /
+              std::filesystem::path(debianPath).filename());
+#else
+  return debianPath;
 #endif
 }
 

@@ -30,6 +30,11 @@ const char* FileKind(std::filesystem::file_type type);
 std::filesystem::path FsPath(const std::string& utf8);
 std::string Utf8(const std::filesystem::path& path);
 
+// Where a list file of Debian's hamradio-files is read by default: that
+// path on Linux; on Windows, where the package puts it, the file of the
+// same name beside the running program.
+std::string DefaultListFile(const std::string& debianPath);
+
 // A size as messages give it: "64 MiB", "1 KiB", "100 bytes".
 std::string SizeText(std::size_t bytes);
 

@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 #ifdef _WIN32
 // On Windows the host emulator runs as it is, with the paths as they are.
 std::string WindowsPath(const fs::path& path) {
-  return fs::absolute(path).lexically_normal().string();
+  return readers::Utf8(fs::absolute(path).lexically_normal());
 }
 #else
 // Z: is the whole Unix file system in a Wine prefix.
@@ -86,7 +86,7 @@ int RunHost(const std::string& host, const std::vector<std::string>& arguments,
   for (const std::string& a : arguments) commandLine += " " + WindowsArgument(a);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const auto create = [&inherit](const fs::path& file) {
-    return ::CreateFileA(file.string().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+    return ::CreateFileA(readers::Utf8(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   const HANDLE out = create(output), err = create(errors);
@@ -225,12 +225,12 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
   // Under qemu-i386 emulation the emulator itself now and then dies of a
   // fault; such a run, and only such a run, is tried once more.
   int status = run();
-  std::string why = ReadFileText(errors.string()).value_or("");
+  std::string why = ReadFileText(readers::Utf8(errors)).value_or("");
   if (status != 0 && IsEmulatorFault(why)) {
     std::fprintf(stderr,
                  "kvaro-score: the emulator running Wine failed; running the session again\n");
     status = run();
-    why = ReadFileText(errors.string()).value_or("");
+    why = ReadFileText(readers::Utf8(errors)).value_or("");
   }
   if (status != 0 || !fs::exists(summary)) {
     why = Printable(why);
@@ -242,8 +242,8 @@ std::optional<ReplayOutcome> ReplayUnderWine(const ReplayPlan& plan, const WineR
   }
 
   ReplayOutcome out;
-  out.summary = ReadFileText(summary.string()).value_or("");
-  std::istringstream lines(ReadFileText(output.string()).value_or(""));
+  out.summary = ReadFileText(readers::Utf8(summary)).value_or("");
+  std::istringstream lines(ReadFileText(readers::Utf8(output)).value_or(""));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("check ", 0) == 0) {
       out.checks.push_back(std::atoi(line.c_str() + 6));

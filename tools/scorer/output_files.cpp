@@ -8,6 +8,7 @@
 
 #include "export/cabrillo_writer.h"
 #include "export/settings_file.h"
+#include "tools/readers/file_text.h"
 
 namespace kvaro::scorer {
 namespace {
@@ -29,8 +30,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 fs::path Resolved(const std::string& path) {
   std::error_code ec;
-  fs::path absolute = fs::absolute(path, ec);
-  if (ec) return fs::path(path).lexically_normal();
+  fs::path absolute = fs::absolute(readers::FsPath(path), ec);
+  if (ec) return readers::FsPath(path).lexically_normal();
   fs::path resolved = fs::weakly_canonical(absolute, ec);
   return ec ? absolute.lexically_normal() : resolved;
 }
@@ -43,9 +44,9 @@ std::string ExportFileName(const std::string& ownCall) {
 
 std::string AsWineFinds(const std::string& name) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(name, ec))) return name;
+  if (fs::exists(fs::symlink_status(readers::FsPath(name), ec))) return name;
   for (fs::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
+    const std::string entry = readers::Utf8(it->path().filename());
     if (SameIgnoringCase(entry, name)) return entry;
   }
   return name;
@@ -70,9 +71,9 @@ std::vector<RunFile> FilesOfRun(const ScoreCommand& command, const std::string& 
 
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ea, eb;
-  if (fs::exists(a, ea) && fs::exists(b, eb)) {
+  if (fs::exists(readers::FsPath(a), ea) && fs::exists(readers::FsPath(b), eb)) {
     std::error_code ec;
-    return fs::equivalent(a, b, ec);
+    return fs::equivalent(readers::FsPath(a), readers::FsPath(b), ec);
   }
   return Resolved(a) == Resolved(b);
 }
@@ -139,13 +140,13 @@ bool WrittenByPlugin(std::string_view text) {
 
 std::optional<Refusal> ForeignCabrilloFile(const std::string& path) {
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(path, ec))) return std::nullopt;
+  if (!fs::exists(fs::symlink_status(readers::FsPath(path), ec))) return std::nullopt;
   const Refusal foreign{path,
                         "the Cabrillo file of --export would replace a file that KVARO did not "
                         "write; move it away, or give --overwrite to replace it"};
-  const std::uintmax_t size = fs::file_size(path, ec);
+  const std::uintmax_t size = fs::file_size(readers::FsPath(path), ec);
   if (ec || size > kMaxPluginFileBytes) return foreign;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(readers::FsPath(path), std::ios::binary);
   std::string text(static_cast<std::size_t>(size), '\0');
   if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) return foreign;
   if (!WrittenByPlugin(text)) return foreign;

@@ -8,6 +8,7 @@
 #include "base/date_text.h"
 #include "export/entrant_dialog_ids.h"
 #include "tools/readers/country_file.h"
+#include "tools/readers/file_text.h"
 #include "tools/readers/known_calls.h"
 
 namespace kvaro::scorer {
@@ -55,7 +56,8 @@ bool HasControlCharacter(const std::string& text) {
 const char* const kScoreUsage =
     "usage: kvaro-score [OPTIONS] LOG\n"
     "Replays an ADIF or Cabrillo log (told apart by content) through the plug-in and prints its summary.\n"
-    "  --cty FILE          country file in cty.dat format (default /usr/share/hamradio-files/cty.dat)\n"
+    "  --cty FILE          country file in cty.dat format (default /usr/share/hamradio-files/cty.dat;\n"
+    "                      on Windows cty.dat beside the program)\n"
     "  --call CALL         own callsign (default: STATION_CALLSIGN or OPERATOR of the log)\n"
     "  --prefix PREFIX     own country prefix (default: from the country file)\n"
     "  --region REGION     own continent (default: from the country file)\n"
@@ -78,7 +80,8 @@ const char* const kScoreUsage =
     "                      summary, rates, breakdowns, every QSO and the checks before sending;\n"
     "                      an older report is replaced only once the new one is complete\n"
     "  --scp FILE          super-check-partial list for the report's check of unknown calls\n"
-    "                      (default /usr/share/hamradio-files/MASTER.SCP)\n"
+    "                      (default /usr/share/hamradio-files/MASTER.SCP; on Windows beside the\n"
+    "                      program)\n"
     "  --skip-bad-records  leave out records that cannot be read, with a warning each, and score\n"
     "                      the rest (by default one bad record refuses the whole log)\n"
     "  --dump-adif         print the log's header and records as the reader sees them, and stop\n"
@@ -90,8 +93,8 @@ const char* const kScoreUsage =
 
 std::variant<ScoreCommand, std::string> ParseScoreCommand(int argc, char** argv) {
   ScoreCommand c;
-  c.countryFile = readers::kDebianCountryFile;
-  c.scpFile = readers::kDebianScpFile;
+  c.countryFile = readers::DefaultListFile(readers::kDebianCountryFile);
+  c.scpFile = readers::DefaultListFile(readers::kDebianScpFile);
   replay::ConversionOptions& options = c.conversion;
   for (int i = 1; i < argc; ++i) c.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
   for (int i = 1; i < argc; ++i) {
@@ -162,11 +165,12 @@ std::variant<ScoreCommand, std::string> ParseScoreCommand(int argc, char** argv)
   if (c.overwrite && !c.exportRun) return std::string("--overwrite needs --export");
   if (!c.host.empty() && c.dll.empty()) return std::string("--host needs --dll");
   if (!c.dll.empty() && c.host.empty())
-    c.host = (fs::path(c.dll).parent_path() / "kvaro-host.exe").string();
+    c.host = readers::Utf8(readers::FsPath(c.dll).parent_path() / "kvaro-host.exe");
   // Wine starts only for files that are there.
   for (const std::string* file : {&c.dll, &c.host}) {
     std::error_code ec;
-    if (!file->empty() && !fs::is_regular_file(*file, ec)) return "no such file: " + *file;
+    if (!file->empty() && !fs::is_regular_file(readers::FsPath(*file), ec))
+      return "no such file: " + *file;
   }
   return c;
 }

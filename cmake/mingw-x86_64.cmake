@@ -10,3 +10,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# GCC 12 warns of overlapping copies inside std::string that cannot happen
+# (GCC bug 105651), here for the string code of the profile file.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")

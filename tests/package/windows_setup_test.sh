@@ -6,11 +6,15 @@
 #     export session, whose output and files match the expected ones;
 #  3. the installed kvaro-score.exe scores the sample in a folder with a Greek
 #     name and blanks: the same summary, Cabrillo file (byte for byte) and
-#     report as the native scorer; kvaro-check.exe checks a small generated
-#     contest with the same qsos.csv as the native checker;
+#     report as the native scorer, and through the installed DLL with --dll
+#     the same summary again; kvaro-check.exe checks a small generated
+#     contest with the same qsos.csv as the native checker; every program
+#     carries its version;
 #  4. a second install over the first keeps an edited Plugins\KVARO.ini;
 #  5. uninstalling removes every installed file and registry key and leaves
 #     the operator's files byte for byte.
+# The portable ZIP must hold the same files as the setup program, and
+# Windows programs only.
 #   windows_setup_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd) source_dir=$(cd "$2" && pwd)
@@ -109,6 +113,26 @@ done
 figures() { [ -s "$1" ] && grep -v -i 'sample.adi' "$1"; }
 cmp -s <(figures "$greek/report.html") <(figures "$work/native/report.html") ||
   fail "the report's figures differ from the native report's"
+
+(cd "$greek" && run_wine_retrying "$work/dll.out" "$work/dll.err" "$wine64" \
+   'C:\Program Files\KVARO\kvaro-score.exe' --dll 'C:\Program Files\KVARO\KVARO.dll' sample.adi) ||
+  fail "kvaro-score.exe --dll failed: $(cat "$work/dll.err")"
+(cd "$work/native" && "$build/kvaro-score" sample.adi > plain.txt)
+cmp -s "$work/dll.out" "$work/native/plain.txt" || fail "kvaro-score.exe --dll printed another summary"
+for f in kvaro-score.exe kvaro-check.exe kvaro-host.exe KVARO.dll; do
+  python3 - "$program/$f" "$(basename "$setup" -setup.exe)" <<'PY' || fail "$f carries no version"
+import sys
+data = open(sys.argv[1], "rb").read()
+version = sys.argv[2].split("-", 1)[1]
+sys.exit(0 if "FileVersion".encode("utf-16-le") in data and version.encode("utf-16-le") in data else 1)
+PY
+done
+python3 - "$build/$(basename "$setup" -setup.exe)-windows.zip" "${installed[@]}" <<'PY' || fail "the ZIP does not hold the installed files"
+import sys, zipfile
+names = {n.split("/", 1)[1] for n in zipfile.ZipFile(sys.argv[1]).namelist() if n.split("/", 1)[1]}
+expected = set(sys.argv[2:]) - {"uninstall.exe"}
+sys.exit(0 if names == expected else print(sorted(names ^ expected)) or 1)
+PY
 
 python3 "$source_dir/scripts/make_contest.py" --logs 20 --qsos 80 --seed 19 "$greek/contest" > /dev/null
 { read -r start; read -r end; } < "$greek/contest/period.txt"

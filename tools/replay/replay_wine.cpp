@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -104,7 +105,9 @@ int RunHost(const std::string& host, const std::vector<std::string>& arguments,
   if (err != INVALID_HANDLE_VALUE) ::CloseHandle(err);
   if (!started) return 127;
   DWORD status = 127;
-  if (::WaitForSingleObject(process.hProcess, static_cast<DWORD>(seconds) * 1000) == WAIT_TIMEOUT) {
+  // In milliseconds, at most 24 days, which a DWORD holds.
+  const DWORD wait = static_cast<DWORD>(std::clamp(seconds, 1L, 24L * 86400) * 1000);
+  if (::WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
     ::TerminateProcess(process.hProcess, 124);
     ::WaitForSingleObject(process.hProcess, INFINITE);
     status = 124;

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev g++-mingw-w64-i686 binutils-mingw-w64-i686
           g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 nsis lintian
           wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick qemu-user-static
-          hamradio-files python3 nodejs clang clang-format libclang-rt-14-dev chromium)
+          hamradio-files python3 nodejs clang clang-format libclang-rt-14-dev chromium
+          libsqlite3-dev libssl-dev libcpp-httplib-dev pkg-config chromium-driver python3-selenium)
 # Debian's nodejs comes without npm; NodeSource's holds it.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

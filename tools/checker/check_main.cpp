@@ -7,10 +7,12 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/checker/check_options.h"
 #include "tools/checker/check_reports.h"
+#include "tools/checker/check_run.h"
 #include "tools/checker/committee.h"
 #include "tools/checker/log_loading.h"
 #include "tools/program/tool_main.h"
@@ -109,16 +111,12 @@ int Check(int argc, char** argv) {
   // errors.txt: its partners' QSOs are judged without it.
   for (const std::string& note : loaded.unread)
     std::fprintf(stderr, "kvaro-check: warning: %s\n", Printable(note).c_str());
-  Checked checked;
-  checked.standings = ApplyStandings(lists, command.deadline, loaded.logs);
-  checked.knownCalls = command.knownCalls.get();
-  checked.missingMin = command.missingMin;
-  checked.logs = std::move(loaded.logs);
-  checked.notes = std::move(loaded.notes);
-  checked.cross = CrossCheck(checked.logs, command.options);
-  kvaro::replay::PluginScorer scorer(countries, *command.period);
-  checked.results =
-      Results(checked.logs, checked.cross, command.scoring, scorer, Progress("scoring"));
+  Progress scoring("scoring");
+  const Checked checked =
+      CheckLogs(std::move(loaded.logs), std::move(loaded.notes), command, lists, countries,
+                [&scoring](const char* stage, std::size_t done, std::size_t total) {
+                  if (std::string_view(stage) == "scoring") scoring(done, total);
+                });
   if (!WriteReports(*folder, checked, error)) {
     std::fprintf(stderr, "kvaro-check: %s\n", Printable(error).c_str());
     return Exit(CheckExit::Failed);

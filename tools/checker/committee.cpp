@@ -136,6 +136,12 @@ bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std:
   return true;
 }
 
+bool CameLate(double receivedMinute, double deadline) {
+  // A minute's OLE date is exact to far below a minute: a log that came in
+  // within the deadline's minute is in time.
+  return receivedMinute > deadline + 0.5 / (24 * 60);
+}
+
 std::vector<Standing> ApplyStandings(const CommitteeLists& lists,
                                      const std::optional<double>& deadline,
                                      std::vector<Entrant>& logs) {
@@ -145,10 +151,7 @@ std::vector<Standing> ApplyStandings(const CommitteeLists& lists,
     const std::string call = Upper(log.callsign);
     Standing& s = standings[i];
     const auto received = lists.received.find(call);
-    // A minute's OLE date is exact to far below a minute: a log that came
-    // in within the deadline's minute is in time.
-    s.late = deadline && received != lists.received.end() &&
-             received->second > *deadline + 0.5 / (24 * 60);
+    s.late = deadline && received != lists.received.end() && CameLate(received->second, *deadline);
     s.evidenceOnly = lists.doNotCheck.count(call) > 0;
     s.disqualified = lists.disqualified.count(call) > 0;
     if (s.late || s.evidenceOnly || s.disqualified) log.categories.operatorKind = "CHECKLOG";

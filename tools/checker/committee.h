@@ -39,6 +39,11 @@ struct CommitteeLists {
 bool LoadCommitteeFiles(CheckCommand& command, CommitteeLists& lists,
                         std::vector<std::string>& warnings, std::string& error);
 
+// Whether a log that came in at the minute `receivedMinute` (an OLE date)
+// is late for the deadline's minute: one that came in within that minute is
+// in time.
+bool CameLate(double receivedMinute, double deadline);
+
 // Each log's standing. A late log, one given as evidence only and a
 // disqualified one become checklogs (their CATEGORY-OPERATOR is set so):
 // checked and evidence for the others, never ranked.

@@ -1,0 +1,126 @@
+#include "tools/robot/check_job.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/ascii.h"
+#include "tools/checker/check_reports.h"
+#include "tools/checker/check_run.h"
+#include "tools/checker/output_folder.h"
+#include "tools/readers/file_text.h"
+#include "tools/robot/robot_time.h"
+
+namespace kvaro::robot {
+
+CheckJob::CheckJob(LogStore& store, std::string resultsDir, std::string cty, std::string scp)
+    : store_(store),
+      resultsDir_(std::move(resultsDir)),
+      cty_(std::move(cty)),
+      scp_(std::move(scp)) {}
+
+CheckJob::~CheckJob() { Wait(); }
+
+void CheckJob::Wait() {
+  std::thread running;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running = std::move(thread_);
+  }
+  if (running.joinable()) running.join();
+}
+
+bool CheckJob::Start(const readers::CabrilloPeriod& period, const std::optional<double>& deadline,
+                     std::string& why) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (state_.kind == CheckState::Kind::Running) {
+    why = "a check is running already";
+    return false;
+  }
+  if (thread_.joinable()) thread_.join();  // the last run, ended
+  state_ = CheckState{};
+  state_.kind = CheckState::Kind::Running;
+  state_.stage = "reading";
+  state_.started = NowUnix();
+  thread_ = std::thread(&CheckJob::Run, this, period, deadline);
+  return true;
+}
+
+CheckState CheckJob::State() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return state_;
+}
+
+void CheckJob::Progress(const char* stage, std::size_t done, std::size_t total) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_.stage = stage;
+  state_.done = done;
+  state_.total = total;
+}
+
+void CheckJob::Run(readers::CabrilloPeriod period, std::optional<double> deadline) {
+  std::string error;
+  CheckState::Kind kind = CheckState::Kind::Failed;
+  std::string text;
+  std::size_t count = 0;
+  try {
+    // The checker's own defaults and rules, from its own command line.
+    std::string start = MinuteText(period.first), end = MinuteText(period.last);
+    std::vector<std::string> args = {"kvaro-check", "--out", resultsDir_, "--start",
+                                     start,         "--end", end,         "--cty",
+                                     cty_,          "--scp", scp_,        "robot"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    auto parsed = checker::ParseCheckCommand(static_cast<int>(argv.size()), argv.data());
+    if (const std::string* usage = std::get_if<std::string>(&parsed))
+      throw std::runtime_error(*usage);
+    checker::CheckCommand command = std::get<checker::CheckCommand>(std::move(parsed));
+    command.deadline = deadline;
+
+    readers::CountryFile countries;
+    const std::optional<std::string> ctyText =
+        readers::ReadFileText(command.countryFile, &error, readers::kMaxListBytes);
+    if (!ctyText || !countries.Load(*ctyText, error)) throw std::runtime_error(cty_ + ": " + error);
+    checker::CommitteeLists lists;
+    std::vector<std::string> notes;
+    if (!checker::LoadCommitteeFiles(command, lists, notes, error)) throw std::runtime_error(error);
+
+    std::vector<StoredLog> active = store_.Active(error);
+    if (!error.empty()) throw std::runtime_error("the store: " + error);
+    if (active.empty()) throw std::runtime_error("no log has been received");
+    count = active.size();
+    std::vector<checker::Entrant> logs;
+    for (std::size_t i = 0; i < active.size(); ++i) {
+      Progress("reading", i, active.size());
+      const std::optional<std::string> bytes = store_.Bytes(active[i].id, error);
+      if (!bytes) throw std::runtime_error("the store: " + error);
+      logs.push_back({"log " + std::to_string(active[i].id) + " (" + active[i].facts.callsign + ")",
+                      readers::ReadCabrillo(*bytes, command.period)});
+      lists.received[Upper(logs.back().log.callsign)] = MinuteOle(active[i].receivedUnix);
+    }
+    const std::unique_ptr<checker::OutputFolder> folder =
+        checker::OutputFolder::Start(resultsDir_, error);
+    if (!folder) throw std::runtime_error(error);
+    const checker::Checked checked =
+        checker::CheckLogs(std::move(logs), std::move(notes), command, lists, countries,
+                           [this](const char* stage, std::size_t done, std::size_t total) {
+                             Progress(stage, done, total);
+                           });
+    Progress("writing", 0, 0);
+    if (!checker::WriteReports(*folder, checked, error) || !folder->Finish(error))
+      throw std::runtime_error(error);
+    text = checker::SummaryParagraph(checked, resultsDir_);
+    kind = CheckState::Kind::Done;
+  } catch (const std::exception& e) {
+    text = e.what();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_.kind = kind;
+  state_.text = text;
+  state_.logs = count;
+  state_.finished = NowUnix();
+}
+
+}  // namespace kvaro::robot

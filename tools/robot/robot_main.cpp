@@ -1,0 +1,203 @@
+// kvaro-robot: the contest's log-submission service. Entrants upload their
+// Cabrillo logs and get a receipt; the committee collects them, runs the
+// check and publishes the results.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/program/tool_main.h"
+#include "tools/readers/country_file.h"
+#include "tools/readers/file_text.h"
+#include "tools/readers/known_calls.h"
+#include "tools/readers/text.h"
+#include "tools/robot/committee_login.h"
+#include "tools/robot/log_store.h"
+#include "tools/robot/robot_server.h"
+#include "tools/robot/robot_time.h"
+
+namespace {
+
+using namespace kvaro::robot;
+using kvaro::readers::Printable;
+
+constexpr const char* kUsage =
+    "usage: kvaro-robot --data DIR [OPTIONS]\n"
+    "       kvaro-robot --hash-password < PASSWORD\n"
+    "Serves the contest's log upload (/), the logs received (/received, /received.json), the\n"
+    "published results (/results) and the committee's pages (/admin).\n"
+    "  --data DIR          the robot's folder: DIR/robot.db (made if new), DIR/check (the last check)\n"
+    "  --listen HOST:PORT  where to listen (default 127.0.0.1:8080); put a TLS reverse proxy in\n"
+    "                      front of it for the Internet\n"
+    "  --start, --end \"YYYY-MM-DD HHMM\"\n"
+    "                      the contest period (UTC): QSOs outside it are warned of, and the check\n"
+    "                      needs it\n"
+    "  --deadline \"YYYY-MM-DD HHMM\"\n"
+    "                      the last minute logs are due (UTC); later logs are marked late. Kept in\n"
+    "                      the database; the committee's page changes it too\n"
+    "  --passwords FILE    the committee: NAME:HASH a line, HASH from --hash-password; without it\n"
+    "                      the committee's side is closed\n"
+    "  --cty FILE, --scp FILE\n"
+    "                      the country file and the super-check-partial list (default: those of\n"
+    "                      hamradio-files)\n"
+    "  --uploads-per-hour N  uploads one address may send an hour, 20 of them at once (default 60;\n"
+    "                      0: no limit)\n"
+    "  --trust-proxy       take the client's address from X-Forwarded-For when the request comes\n"
+    "                      from this machine (the reverse proxy)\n"
+    "  --secure-cookies    send the committee's cookies over HTTPS only (behind a TLS proxy)\n"
+    "  --threads N         threads that serve requests (default 8)\n"
+    "  --hash-password     read a password from standard input and print its hash\n";
+
+std::optional<int> Number(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+int Usage(const std::string& what) {
+  std::fprintf(stderr, "kvaro-robot: %s\n%s", Printable(what).c_str(), kUsage);
+  return 1;
+}
+
+int Robot(int argc, char** argv) {
+  RobotOptions options;
+  options.cty = kvaro::readers::DefaultListFile(kvaro::readers::kDebianCountryFile);
+  options.scp = kvaro::readers::DefaultListFile(kvaro::readers::kDebianScpFile);
+  std::string listen = "127.0.0.1:8080", passwords;
+  std::optional<std::string> start, end, deadline;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--hash-password") {
+      std::string password;
+      std::getline(std::cin, password);
+      if (!password.empty() && password.back() == '\r') password.pop_back();
+      if (password.empty()) return Usage("no password on standard input");
+      std::printf("%s\n", HashPassword(password).c_str());
+      return 0;
+    }
+    if (arg == "--trust-proxy") {
+      options.trustProxy = true;
+      continue;
+    }
+    if (arg == "--secure-cookies") {
+      options.secureCookies = true;
+      continue;
+    }
+    if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
+    const std::string value = argv[++i];
+    if (arg == "--data") {
+      options.dataDir = value;
+    } else if (arg == "--listen") {
+      listen = value;
+    } else if (arg == "--start") {
+      start = value;
+    } else if (arg == "--end") {
+      end = value;
+    } else if (arg == "--deadline") {
+      deadline = value;
+    } else if (arg == "--passwords") {
+      passwords = value;
+    } else if (arg == "--cty") {
+      options.cty = value;
+    } else if (arg == "--scp") {
+      options.scp = value;
+    } else if (arg == "--uploads-per-hour") {
+      const std::optional<int> n = Number(value);
+      if (!n) return Usage("--uploads-per-hour takes a number");
+      options.uploadsPerHour = *n;
+    } else if (arg == "--threads") {
+      const std::optional<int> n = Number(value);
+      if (!n || *n < 1 || *n > 256) return Usage("--threads takes a number from 1 to 256");
+      options.threads = *n;
+    } else {
+      return Usage("unknown option " + std::string(arg));
+    }
+  }
+  if (options.dataDir.empty()) return Usage("--data DIR is needed");
+  if (start.has_value() != end.has_value()) return Usage("--start and --end go together");
+  if (start) {
+    const std::optional<double> first = ParseMinute(*start), last = ParseMinute(*end);
+    if (!first || !last) return Usage("--start and --end are written \"YYYY-MM-DD HHMM\"");
+    if (*last < *first) return Usage("the period ends before it starts");
+    options.period = kvaro::readers::CabrilloPeriod{*first, *last};
+  }
+  if (deadline && !deadline->empty() && !ParseMinute(*deadline))
+    return Usage("--deadline is written \"YYYY-MM-DD HHMM\"");
+  const std::size_t colon = listen.rfind(':');
+  const std::optional<int> port =
+      colon == std::string::npos ? std::nullopt : Number(listen.substr(colon + 1));
+  if (!port || *port > 65535) return Usage("--listen is HOST:PORT");
+  const std::string host = listen.substr(0, colon);
+
+  std::string error;
+  if (!passwords.empty()) {
+    options.committee = Committee::FromFile(passwords, error);
+    if (!options.committee) {
+      std::fprintf(stderr, "kvaro-robot: %s\n", Printable(error).c_str());
+      return 2;
+    }
+  }
+  const std::optional<std::string> ctyText =
+      kvaro::readers::ReadFileText(options.cty, &error, kvaro::readers::kMaxListBytes);
+  kvaro::readers::CountryFile countries;
+  if (!ctyText || !countries.Load(*ctyText, error)) {
+    std::fprintf(stderr, "kvaro-robot: %s: %s\n", Printable(options.cty).c_str(), error.c_str());
+    return 2;
+  }
+  if (::mkdir(options.dataDir.c_str(), 0750) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "kvaro-robot: %s: cannot make the folder\n",
+                 Printable(options.dataDir).c_str());
+    return 2;
+  }
+  const std::unique_ptr<LogStore> store = LogStore::Open(options.dataDir, error);
+  if (!store) {
+    std::fprintf(stderr, "kvaro-robot: %s\n", Printable(error).c_str());
+    return 2;
+  }
+  if (deadline && !store->SetSetting("deadline", *deadline, error)) {
+    std::fprintf(stderr, "kvaro-robot: %s\n", Printable(error).c_str());
+    return 2;
+  }
+
+  // SIGINT and SIGTERM end the server in order; every thread started from
+  // here on leaves them to the wait below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  const bool committee = options.committee.has_value();
+  RobotServer server(*store, countries, std::move(options));
+  if (!server.Start(host, *port, error)) {
+    std::fprintf(stderr, "kvaro-robot: %s\n", Printable(error).c_str());
+    return 2;
+  }
+  std::printf("kvaro-robot: serving http://%s:%d/ (committee's side %s)\n", host.c_str(),
+              server.Port(), committee ? "open at /admin" : "closed: no --passwords");
+  std::fflush(stdout);
+  int signalNumber = 0;
+  sigwait(&stopSignals, &signalNumber);
+  server.Stop();
+  std::printf("kvaro-robot: stopped\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return kvaro::program::RunTool("kvaro-robot", argc, argv, Robot, 2);
+}

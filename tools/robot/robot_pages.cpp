@@ -1,0 +1,277 @@
+#include "tools/robot/robot_pages.h"
+
+#include <sstream>
+
+#include "base/contest.h"
+#include "tools/checker/committee.h"
+#include "tools/pages/html.h"
+#include "tools/pages/page_frame.h"
+#include "tools/robot/robot_time.h"
+
+namespace kvaro::robot {
+namespace {
+
+using pages::HtmlEscaped;
+
+constexpr const char* kStyles =
+    "body{font-family:system-ui,sans-serif;margin:1.5em auto;max-width:62em;padding:0 1em;"
+    "color:#222;line-height:1.4}h1{font-size:1.5em}h2{font-size:1.2em;margin-top:1.6em}"
+    "table{border-collapse:collapse;margin:.5em 0 1.5em}th,td{padding:.25em .6em;"
+    "border-bottom:1px solid #ddd;text-align:left;vertical-align:top}td.n{text-align:right;"
+    "font-variant-numeric:tabular-nums}th{background:#f0f3f7}dl{display:grid;"
+    "grid-template-columns:max-content auto;gap:.3em 1em}dt{font-weight:600}dd{margin:0}"
+    "code,pre,.code{font-family:ui-monospace,monospace;overflow-wrap:anywhere}"
+    "textarea{width:100%;font-family:ui-monospace,monospace}fieldset{border:1px solid #ccd;"
+    "margin:1em 0;padding:.8em 1em}.note{background:#fff7e0;border-left:4px solid #e0a800;"
+    "padding:.5em 1em}.bad{background:#fdecea;border-left:4px solid #c62828;padding:.5em 1em}"
+    ".good{background:#e8f5e9;border-left:4px solid #2e7d32;padding:.5em 1em}"
+    "form.inline{display:inline}button{padding:.35em 1em}nav a{margin-right:1em}";
+
+std::string Start(const std::string& title) {
+  return pages::PageStart({title, kStyles}) + "<nav><a href=\"/\">Upload a log</a>" +
+         "<a href=\"/received\">Logs received</a><a href=\"/results\">Results</a></nav>\n<h1>" +
+         HtmlEscaped(title) + "</h1>\n";
+}
+
+constexpr const char* kEnd = "</body></html>\n";
+
+std::string PeriodText(const ContestInfo& c) {
+  if (!c.period) return "not set";
+  return MinuteText(c.period->first) + " to " + MinuteText(c.period->last) + " UTC";
+}
+
+std::string DeadlineText(const ContestInfo& c) {
+  return c.deadline ? MinuteText(*c.deadline) + " UTC" : "none";
+}
+
+std::string Score(const std::optional<long long>& score) {
+  return score ? std::to_string(*score) : "none";
+}
+
+std::string Hidden(const std::string& name, const std::string& value) {
+  return "<input type=\"hidden\" name=\"" + name + "\" value=\"" + HtmlEscaped(value) + "\">";
+}
+
+}  // namespace
+
+bool IsLate(const ContestInfo& contest, std::int64_t receivedUnix) {
+  return contest.deadline && checker::CameLate(MinuteOle(receivedUnix), *contest.deadline);
+}
+
+std::string UploadPage(const ContestInfo& contest) {
+  std::ostringstream h;
+  h << Start(std::string(kContestName) + ": upload your log");
+  h << "<p>Contest period: <b>" << HtmlEscaped(PeriodText(contest)) << "</b>. Logs are due by <b>"
+    << HtmlEscaped(DeadlineText(contest)) << "</b>.</p>\n"
+    << "<p>Send your log as a Cabrillo file (it begins with <code>START-OF-LOG:</code>). It is "
+       "read at once: a log with errors is refused with each error and its line, and nothing "
+       "is kept; a log without errors gets a receipt. Keep the receipt code: with it you can "
+       "replace the log by sending a new one.</p>\n"
+    << "<form method=\"post\" action=\"/upload\" enctype=\"multipart/form-data\">\n"
+    << "<fieldset><legend>Your Cabrillo log</legend>"
+    << "<p><label for=\"log\">File:</label> <input type=\"file\" id=\"log\" name=\"log\" "
+       "accept=\".log,.cbr,.txt,text/plain\"></p>\n"
+    << "<p><label for=\"paste\">or paste it here:</label><br><textarea id=\"paste\" "
+       "name=\"paste\" rows=\"10\" spellcheck=\"false\"></textarea></p></fieldset>\n"
+    << "<fieldset><legend>Replacing a log you sent before?</legend>"
+    << "<p><label for=\"code\">Receipt code of that log:</label> <input id=\"code\" name=\"code\" "
+       "size=\"34\" autocomplete=\"off\"></p>"
+    << "<p>Without it a new log for the same callsign is kept aside for the committee, and "
+       "your earlier log stays in the list.</p></fieldset>\n"
+    << "<p><button type=\"submit\" id=\"send\">Send the log</button></p>\n</form>\n"
+    << kEnd;
+  return h.str();
+}
+
+std::string ReceiptPage(const ContestInfo& contest, const Receipt& r) {
+  const StoredLog& log = r.log;
+  std::ostringstream h;
+  h << Start("Log received: " + log.facts.callsign);
+  switch (r.outcome) {
+    case Outcome::New:
+      h << "<p class=\"good\" id=\"outcome\">Your log is stored and listed as received.</p>\n";
+      break;
+    case Outcome::Replacing:
+      h << "<p class=\"good\" id=\"outcome\">Your log is stored and replaces the one you sent "
+           "before, whose receipt code you gave.</p>\n";
+      break;
+    case Outcome::KeptAside:
+      h << "<p class=\"note\" id=\"outcome\">This callsign has a log already, and its receipt "
+           "code was not given (or was not that log's): this log is stored but kept aside for "
+           "the committee, and the earlier log stays the one that counts. To replace it "
+           "yourself, send the log again with the earlier log's receipt code.</p>\n";
+      break;
+  }
+  if (IsLate(contest, log.receivedUnix))
+    h << "<p class=\"note\" id=\"late\">The log came in after the deadline ("
+      << HtmlEscaped(DeadlineText(contest)) << ") and is marked late.</p>\n";
+  h << "<dl id=\"receipt\">"
+    << "<dt>Log id</dt><dd id=\"log-id\">" << log.id << "</dd>"
+    << "<dt>Callsign</dt><dd id=\"callsign\">" << HtmlEscaped(log.facts.callsign) << "</dd>"
+    << "<dt>Category</dt><dd id=\"category\">"
+    << HtmlEscaped(log.facts.category.empty() ? "(none given)" : log.facts.category) << "</dd>"
+    << "<dt>QSO lines read</dt><dd id=\"qso-lines\">" << log.facts.qsoLines << "</dd>"
+    << "<dt>Claimed score (header)</dt><dd id=\"claimed-header\">" << Score(log.facts.claimedHeader)
+    << "</dd>"
+    << "<dt>Claimed score (recomputed)</dt><dd id=\"claimed-recomputed\">"
+    << Score(log.facts.claimedRecomputed);
+  if (log.facts.claimedHeader && log.facts.claimedRecomputed &&
+      *log.facts.claimedHeader != *log.facts.claimedRecomputed)
+    h << " (differs from the header's; the check scores the log itself)";
+  h << "</dd><dt>Received (UTC)</dt><dd id=\"received\">" << UtcText(log.receivedUnix) << "</dd>"
+    << "<dt>SHA-256 of the file</dt><dd class=\"code\" id=\"sha256\">" << log.sha256 << "</dd>"
+    << "<dt>Receipt code</dt><dd class=\"code\" id=\"code\"><b>" << HtmlEscaped(r.code)
+    << "</b></dd></dl>\n"
+    << "<p>Keep the receipt code: it is shown only now, and it is what lets you replace this "
+       "log.</p>\n";
+  h << "<h2>Warnings</h2>\n";
+  if (log.facts.warnings.empty()) {
+    h << "<p id=\"warnings\">None.</p>\n";
+  } else {
+    h << "<ul id=\"warnings\">";
+    for (const std::string& w : log.facts.warnings)
+      h << "<li><code>" << HtmlEscaped(w) << "</code></li>";
+    h << "</ul>\n";
+  }
+  h << kEnd;
+  return h.str();
+}
+
+std::string RefusalPage(const Refusal& refusal) {
+  std::ostringstream h;
+  h << Start("Log not accepted");
+  h << "<p class=\"bad\" id=\"reason\">" << HtmlEscaped(refusal.reason) << "</p>\n";
+  if (!refusal.errors.empty()) {
+    h << "<ol id=\"errors\">";
+    for (const std::string& e : refusal.errors)
+      h << "<li><code>" << HtmlEscaped(e) << "</code></li>";
+    h << "</ol>\n";
+  }
+  h << "<p><a href=\"/\">Send a log</a></p>\n" << kEnd;
+  return h.str();
+}
+
+std::string MessagePage(const std::string& title, const std::string& text) {
+  return Start(title) + "<p class=\"bad\" id=\"reason\">" + HtmlEscaped(text) + "</p>\n" + kEnd;
+}
+
+std::string ReceivedPage(const ContestInfo& contest, const std::vector<StoredLog>& active) {
+  std::ostringstream h;
+  h << Start(std::string(kContestName) + ": logs received");
+  h << "<p>" << active.size() << " logs. Deadline: " << HtmlEscaped(DeadlineText(contest))
+    << ". Also as <a href=\"/received.json\">JSON</a>.</p>\n"
+    << "<table id=\"received\"><thead><tr><th>Callsign</th><th>Category</th><th>QSO lines</th>"
+       "<th>Received (UTC)</th><th>Late</th></tr></thead><tbody>\n";
+  for (const StoredLog& log : active) {
+    h << "<tr><td>" << HtmlEscaped(log.facts.callsign) << "</td><td>"
+      << HtmlEscaped(log.facts.category) << "</td><td class=\"n\">" << log.facts.qsoLines
+      << "</td><td>" << UtcText(log.receivedUnix) << "</td><td>"
+      << (IsLate(contest, log.receivedUnix) ? "late" : "") << "</td></tr>\n";
+  }
+  h << "</tbody></table>\n" << kEnd;
+  return h.str();
+}
+
+std::string ReceivedJson(const ContestInfo& contest, const std::vector<StoredLog>& active) {
+  std::string out = "[";
+  for (const StoredLog& log : active) {
+    if (out.size() > 1) out += ",";
+    out += "\n {\"callsign\": " + pages::JsonString(log.facts.callsign) +
+           ", \"category\": " + pages::JsonString(log.facts.category) +
+           ", \"qso_lines\": " + std::to_string(log.facts.qsoLines) +
+           ", \"received\": " + pages::JsonString(IsoText(log.receivedUnix)) +
+           ", \"late\": " + (IsLate(contest, log.receivedUnix) ? "true" : "false") + "}";
+  }
+  return out + (out.size() > 1 ? "\n]\n" : "]\n");
+}
+
+std::string LoginPage(const std::string& csrf, const std::string& message) {
+  std::ostringstream h;
+  h << Start("Committee: log in");
+  if (!message.empty()) h << "<p class=\"bad\" id=\"reason\">" << HtmlEscaped(message) << "</p>\n";
+  h << "<form method=\"post\" action=\"/admin/login\">" << Hidden("csrf", csrf)
+    << "<p><label for=\"name\">Name:</label> <input id=\"name\" name=\"name\" "
+       "autocomplete=\"username\"></p>"
+    << "<p><label for=\"password\">Password:</label> <input type=\"password\" id=\"password\" "
+       "name=\"password\" autocomplete=\"current-password\"></p>"
+    << "<p><button type=\"submit\" id=\"login\">Log in</button></p></form>\n"
+    << kEnd;
+  return h.str();
+}
+
+std::string AdminPage(const AdminView& v) {
+  std::ostringstream h;
+  const auto action = [&](const std::string& path, const std::string& label, const std::string& id,
+                          const std::string& fields = "") {
+    return "<form class=\"inline\" method=\"post\" action=\"" + path + "\">" +
+           Hidden("csrf", v.csrf) + fields + "<button type=\"submit\" id=\"" + id + "\">" +
+           HtmlEscaped(label) + "</button></form>";
+  };
+  const bool running = v.check.kind == CheckState::Kind::Running;
+  h << pages::PageStart({"Committee", kStyles});
+  h << "<nav><a href=\"/admin\">Committee</a><a href=\"/received\">Logs received</a>"
+       "<a href=\"/results\">Published results</a></nav>\n<h1>Committee</h1>\n"
+    << "<p>Logged in as <b>" << HtmlEscaped(v.member) << "</b>. "
+    << action("/admin/logout", "Log out", "logout") << "</p>\n";
+  if (!v.message.empty())
+    h << "<p class=\"note\" id=\"message\">" << HtmlEscaped(v.message) << "</p>\n";
+
+  h << "<h2>Contest</h2>\n<p>Period: " << HtmlEscaped(PeriodText(v.contest))
+    << ". Deadline: <b id=\"deadline\">" << HtmlEscaped(DeadlineText(v.contest)) << "</b></p>\n"
+    << "<form method=\"post\" action=\"/admin/deadline\">" << Hidden("csrf", v.csrf)
+    << "<label for=\"new-deadline\">New deadline (YYYY-MM-DD HHMM, UTC; empty for none):</label> "
+    << "<input id=\"new-deadline\" name=\"deadline\" size=\"16\" value=\""
+    << (v.contest.deadline ? MinuteText(*v.contest.deadline) : std::string()) << "\"> "
+    << "<button type=\"submit\" id=\"set-deadline\">Set</button></form>\n";
+
+  h << "<h2>Check and results</h2>\n<p id=\"check-state\">";
+  switch (v.check.kind) {
+    case CheckState::Kind::Never:
+      h << "No check has run since the robot started.";
+      break;
+    case CheckState::Kind::Running:
+      h << "Running: " << HtmlEscaped(v.check.stage);
+      if (v.check.total) h << " " << v.check.done << " of " << v.check.total;
+      h << " (started " << UtcText(v.check.started) << " UTC). <a href=\"/admin\">Refresh</a>";
+      break;
+    case CheckState::Kind::Done:
+      h << "Done at " << UtcText(v.check.finished) << " UTC, " << v.check.logs << " logs. "
+        << "<a href=\"/admin/results\" id=\"draft\">The checked results</a>";
+      break;
+    case CheckState::Kind::Failed:
+      h << "The check failed: " << HtmlEscaped(v.check.text);
+      break;
+  }
+  h << "</p>\n";
+  if (v.check.kind == CheckState::Kind::Done)
+    h << "<pre id=\"check-summary\">" << HtmlEscaped(v.check.text) << "</pre>\n";
+  h << "<p>" << (running ? "" : action("/admin/check", "Run the check", "run-check"));
+  if (v.check.kind == CheckState::Kind::Done)
+    h << " " << action("/admin/publish", "Publish these results", "publish");
+  h << "</p>\n<p>Published: <span id=\"published\">"
+    << (v.published ? UtcText(*v.published) + " UTC" : std::string("not yet")) << "</span></p>\n";
+
+  h << "<h2>Logs</h2>\n<p><a href=\"/admin/logs.zip\" id=\"download\">Download the active logs "
+       "(ZIP)</a></p>\n"
+    << "<table id=\"logs\"><thead><tr><th>Id</th><th>Callsign</th><th>Category</th>"
+       "<th>QSO lines</th><th>Received (UTC)</th><th>State</th><th>SHA-256</th><th></th>"
+       "</tr></thead><tbody>\n";
+  for (const StoredLog& log : v.logs) {
+    const std::string id = std::to_string(log.id);
+    h << "<tr id=\"log-" << id << "\"><td><a href=\"/admin/log?id=" << id << "\">" << id
+      << "</a></td><td>" << HtmlEscaped(log.facts.callsign) << "</td><td>"
+      << HtmlEscaped(log.facts.category) << "</td><td class=\"n\">" << log.facts.qsoLines
+      << "</td><td>" << UtcText(log.receivedUnix)
+      << (IsLate(v.contest, log.receivedUnix) ? " late" : "") << "</td><td>" << StateName(log.state)
+      << "</td><td class=\"code\">" << log.sha256.substr(0, 16) << "&hellip;</td><td>";
+    if (log.state == LogState::Aside) {
+      h << action("/admin/accept", "Accept", "accept-" + id, Hidden("id", id)) << " "
+        << action("/admin/reject", "Reject", "reject-" + id, Hidden("id", id));
+    }
+    h << "</td></tr>\n";
+  }
+  h << "</tbody></table>\n" << kEnd;
+  return h.str();
+}
+
+}  // namespace kvaro::robot

@@ -1,0 +1,45 @@
+// The robot's pages: the upload form, the receipt or the refusal, the logs
+// received (HTML and JSON), and the committee's pages. Every text from a log
+// or a request is escaped; the pages hold no script at all, so that the
+// Content-Security-Policy can forbid every script.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/readers/cabrillo_reader.h"
+#include "tools/robot/check_job.h"
+#include "tools/robot/log_store.h"
+#include "tools/robot/submission.h"
+
+namespace kvaro::robot {
+
+struct ContestInfo {
+  std::optional<readers::CabrilloPeriod> period;
+  std::optional<double> deadline;  // the last minute of the deadline (OLE date)
+};
+
+// Whether a log received at that second is late.
+bool IsLate(const ContestInfo& contest, std::int64_t receivedUnix);
+
+std::string UploadPage(const ContestInfo& contest);
+std::string ReceiptPage(const ContestInfo& contest, const Receipt& receipt);
+std::string RefusalPage(const Refusal& refusal);
+// A page of one sentence: errors that are no refusal of a log.
+std::string MessagePage(const std::string& title, const std::string& text);
+std::string ReceivedPage(const ContestInfo& contest, const std::vector<StoredLog>& active);
+std::string ReceivedJson(const ContestInfo& contest, const std::vector<StoredLog>& active);
+
+std::string LoginPage(const std::string& csrf, const std::string& message);
+struct AdminView {
+  std::string member, csrf;
+  ContestInfo contest;
+  std::vector<StoredLog> logs;  // every version, newest first
+  CheckState check;
+  std::optional<std::int64_t> published;  // when the results were published
+  std::string message;                    // of the last action, if any
+};
+std::string AdminPage(const AdminView& view);
+
+}  // namespace kvaro::robot

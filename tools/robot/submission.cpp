@@ -1,0 +1,72 @@
+#include "tools/robot/submission.h"
+
+#include <algorithm>
+
+#include "base/ascii.h"
+#include "tools/checker/check_reports.h"
+
+namespace kvaro::robot {
+namespace {
+
+bool HasTag(std::string_view text, std::string_view tag) {
+  return std::search(text.begin(), text.end(), tag.begin(), tag.end(),
+                     [](char a, char b) { return UpperAscii(a) == b; }) != text.end();
+}
+
+// Bytes no text file holds: NUL and the control characters but tab, line
+// feed, carriage return and form feed.
+bool LooksBinary(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u == 0 || (u < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || u == 127;
+  });
+}
+
+}  // namespace
+
+bool LooksLikeAdif(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  return HasTag(text, "<EOH>") || HasTag(text, "<EOR>") ||
+         (first != std::string_view::npos && text[first] == '<');
+}
+
+std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::string_view bytes,
+                                               const std::optional<readers::CabrilloPeriod>& period,
+                                               replay::PluginScorer& scorer) {
+  if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    return Refusal{"The log is empty: choose a file or paste the log.", {}};
+  if (LooksBinary(bytes))
+    return Refusal{
+        "This is no text file. Send the Cabrillo log (a text file that begins with "
+        "START-OF-LOG:), not a logging program's own database or an archive.",
+        {}};
+  if (!readers::LooksLikeCabrillo(bytes)) {
+    if (LooksLikeAdif(bytes))
+      return Refusal{
+          "This is an ADIF file; the contest takes Cabrillo logs. Most logging "
+          "programs export one (File, Export, Cabrillo); or make it from the ADIF "
+          "file with kvaro-score --export --call YOURCALL YOURLOG.adi, which writes "
+          "YOURCALL.cbr beside it. Then send that file.",
+          {}};
+    return Refusal{"This is no Cabrillo log: its first line must begin with START-OF-LOG:.", {}};
+  }
+  checker::Entrant entrant{std::string(name), readers::ReadCabrillo(bytes, period)};
+  const readers::CabrilloLog& log = entrant.log;
+  std::vector<std::string> lines = checker::ProblemLines(entrant);
+  if (log.HasErrors())
+    return Refusal{"The log has errors; nothing was stored. Mend them and send it again.",
+                   std::move(lines)};
+  if (log.callsign.empty())
+    return Refusal{"The log has no CALLSIGN: line; nothing was stored.", std::move(lines)};
+  LogFacts facts;
+  facts.callsign = log.callsign;
+  facts.category = log.category;
+  facts.qsoLines = static_cast<long long>(log.qsos.size());
+  facts.claimedHeader = log.claimedScore;
+  if (const std::optional<replay::LogScore> score = scorer.Score(log))
+    facts.claimedRecomputed = score->score;
+  facts.warnings = std::move(lines);
+  return facts;
+}
+
+}  // namespace kvaro::robot

@@ -109,8 +109,8 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<double> deadlin
                              Progress(stage, done, total);
                            });
     Progress("writing", 0, 0);
-    if (!checker::WriteReports(*folder, checked, error) || !folder->Finish(error))
-      throw std::runtime_error(error);
+    // Puts the folder in place when every file is written.
+    if (!checker::WriteReports(*folder, checked, error)) throw std::runtime_error(error);
     text = checker::SummaryParagraph(checked, resultsDir_);
     kind = CheckState::Kind::Done;
   } catch (const std::exception& e) {

@@ -20,7 +20,7 @@ constexpr const char* kStyles =
     "border-bottom:1px solid #ddd;text-align:left;vertical-align:top}td.n{text-align:right;"
     "font-variant-numeric:tabular-nums}th{background:#f0f3f7}dl{display:grid;"
     "grid-template-columns:max-content auto;gap:.3em 1em}dt{font-weight:600}dd{margin:0}"
-    "code,pre,.code{font-family:ui-monospace,monospace;overflow-wrap:anywhere}"
+    "code,pre,.code{font-family:ui-monospace,monospace;overflow-wrap:anywhere}pre{white-space:pre-wrap}"
     "textarea{width:100%;font-family:ui-monospace,monospace}fieldset{border:1px solid #ccd;"
     "margin:1em 0;padding:.8em 1em}.note{background:#fff7e0;border-left:4px solid #e0a800;"
     "padding:.5em 1em}.bad{background:#fdecea;border-left:4px solid #c62828;padding:.5em 1em}"

@@ -1,8 +1,10 @@
 #include "tools/robot/robot_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -31,6 +33,7 @@ constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kSessionCookie = "kvaro_session";
 constexpr const char* kLoginCookie = "kvaro_login";
 constexpr std::size_t kMaxNameBytes = 255, kMaxCodeBytes = 64;
+constexpr int kListenBacklog = 1024;
 
 // The worker threads, and a bounded queue of accepted connections: when it
 // is full, the accepting thread waits, so that no more sockets are taken
@@ -80,35 +83,6 @@ class BoundedPool final : public httplib::TaskQueue {
   bool shutdown_ = false;
 };
 
-// Scorers for the threads that read uploads, one per upload at a time.
-class ScorerPool {
- public:
-  ScorerPool(const readers::CountryFile& countries, const readers::CabrilloPeriod& period)
-      : countries_(countries), period_(period) {}
-  // A scorer of its own for the caller, to be given back.
-  std::unique_ptr<replay::PluginScorer> Take() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (!free_.empty()) {
-        std::unique_ptr<replay::PluginScorer> scorer = std::move(free_.back());
-        free_.pop_back();
-        return scorer;
-      }
-    }
-    return std::make_unique<replay::PluginScorer>(countries_, period_);
-  }
-  void Give(std::unique_ptr<replay::PluginScorer> scorer) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    free_.push_back(std::move(scorer));
-  }
-
- private:
-  const readers::CountryFile& countries_;
-  readers::CabrilloPeriod period_;
-  std::mutex mutex_;
-  std::vector<std::unique_ptr<replay::PluginScorer>> free_;
-};
-
 std::string StatusTitle(int status) {
   switch (status) {
     case 400:
@@ -152,7 +126,8 @@ std::string StatusText(int status) {
 
 std::string CookieValue(const httplib::Request& req, std::string_view name) {
   for (std::size_t i = 0, n = req.get_header_value_count("Cookie"); i < n; ++i) {
-    std::string_view header = req.get_header_value("Cookie", i);
+    const std::string value = req.get_header_value("Cookie", i);
+    std::string_view header = value;
     while (!header.empty()) {
       const std::size_t end = header.find(';');
       std::string_view pair = header.substr(0, end);
@@ -208,7 +183,7 @@ struct RobotServer::Impl {
   Impl(LogStore& s, const readers::CountryFile& countries, RobotOptions o)
       : store(s),
         options(std::move(o)),
-        scorers(countries, options.period.value_or(readers::CabrilloPeriod{})),
+        countries(countries),
         uploads(options.uploadBurst, options.uploadsPerHour),
         failedLogins(options.failedLoginBurst, options.failedLoginsPerHour),
         job(s, options.dataDir + "/check", options.cty, options.scp) {
@@ -219,7 +194,7 @@ struct RobotServer::Impl {
 
   LogStore& store;
   RobotOptions options;
-  ScorerPool scorers;
+  const readers::CountryFile& countries;
   RateLimit uploads, failedLogins;
   Sessions sessions;
   CheckJob job;
@@ -302,6 +277,9 @@ struct RobotServer::Impl {
     server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
       Page(res, 200, UploadPage(Contest()));
     });
+    // Browsers ask for an icon on their own; there is none.
+    server.Get("/favicon.ico",
+               [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
     server.Post("/upload",
                 [this](const httplib::Request& req, httplib::Response& res) { Upload(req, res); });
     server.Get("/received", [this](const httplib::Request&, httplib::Response& res) {
@@ -500,9 +478,10 @@ struct RobotServer::Impl {
 
     std::variant<LogFacts, Refusal> read;
     {
-      std::unique_ptr<replay::PluginScorer> scorer = scorers.Take();
-      read = ReadSubmission(readers::Printable(name), bytes, options.period, *scorer);
-      scorers.Give(std::move(scorer));
+      // A scorer of the upload's own: what it learns of the log's calls goes
+      // with it.
+      replay::PluginScorer scorer(countries, options.period.value_or(readers::CabrilloPeriod{}));
+      read = ReadSubmission(readers::Printable(name), bytes, options.period, scorer);
     }
     if (const Refusal* refusal = std::get_if<Refusal>(&read)) return refuse(422, *refusal);
     std::string error;
@@ -636,6 +615,16 @@ RobotServer::RobotServer(LogStore& store, const readers::CountryFile& countries,
 RobotServer::~RobotServer() { Stop(); }
 
 bool RobotServer::Start(const std::string& host, int port, std::string& error) {
+  // The library listens with a backlog of 5: a burst of clients would
+  // find the queue full and wait for their retransmission timeout (1 s, then
+  // 3 s) or be reset. The listening socket, recorded as it is made, gets a
+  // backlog fit for a burst once it is bound.
+  int listening = -1;
+  impl_->server.set_socket_options([&listening](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (listening < 0) listening = sock;
+  });
   if (port == 0) {
     impl_->port = impl_->server.bind_to_any_port(host);
   } else if (impl_->server.bind_to_port(host, port)) {
@@ -647,7 +636,12 @@ bool RobotServer::Start(const std::string& host, int port, std::string& error) {
     error = "cannot listen on " + host + ":" + std::to_string(port);
     return false;
   }
+  if (listening >= 0) ::listen(listening, kListenBacklog);
   impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
+  // A stop before the server runs would not reach it: Start returns once it
+  // runs.
+  for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }
 

@@ -1,0 +1,550 @@
+// kvaro-robot's server over real HTTP on 127.0.0.1: the entrants' pages, the
+// committee's, and the requests that must be refused with nothing stored
+// or changed.
+#include "tools/robot/robot_server.h"
+
+#include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "tests/robot/robot_logs.h"
+#include "tests/support/run_command.h"
+#include "tools/robot/robot_time.h"
+
+namespace kvaro::test {
+namespace {
+
+using robot::LogStore;
+using robot::RobotOptions;
+using robot::RobotServer;
+
+// One request written byte for byte on a new connection; the answer's
+// status line and the rest, read until the server closes (at most 10 s).
+struct RawAnswer {
+  int status = 0;
+  std::string text;
+};
+RawAnswer Raw(int port, const std::string& request, std::size_t sendAtMost = std::string::npos) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  RawAnswer answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    ::close(fd);
+    return answer;
+  }
+  timeval timeout{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  const std::string sent = request.substr(0, sendAtMost);
+  (void)!::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    answer.text.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  if (answer.text.rfind("HTTP/1.1 ", 0) == 0) answer.status = std::stoi(answer.text.substr(9, 3));
+  return answer;
+}
+
+std::string Multipart(const std::string& disposition, const std::string& content) {
+  return "--XyZ\r\nContent-Disposition: form-data; " + disposition +
+         "\r\nContent-Type: text/plain\r\n\r\n" + content + "\r\n--XyZ--\r\n";
+}
+
+std::string Post(const std::string& path, const std::string& body, const std::string& more = "") {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + more +
+         "Content-Type: multipart/form-data; boundary=XyZ\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string Header(const httplib::Result& r, const char* name) {
+  return r ? r->get_header_value(name) : std::string();
+}
+
+// The value of NAME=VALUE in a Set-Cookie header.
+std::string CookieOf(const httplib::Result& r, const std::string& name) {
+  for (std::size_t i = 0, n = r->get_header_value_count("Set-Cookie"); i < n; ++i) {
+    const std::string c = r->get_header_value("Set-Cookie", i);
+    if (c.rfind(name + "=", 0) == 0)
+      return c.substr(name.size() + 1, c.find(';') - name.size() - 1);
+  }
+  return {};
+}
+
+std::string Between(const std::string& text, const std::string& before, const std::string& after) {
+  const std::size_t from = text.find(before);
+  if (from == std::string::npos) return {};
+  const std::size_t start = from + before.size();
+  return text.substr(start, text.find(after, start) - start);
+}
+
+class RobotServerTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    Start([](RobotOptions&) {});
+  }
+  void TearDown() override {
+    server_.reset();
+    store_.reset();
+    TempDirTest::TearDown();
+  }
+  template <typename Change>
+  void Start(Change change, const std::string& deadline = "2030-01-01 0000") {
+    server_.reset();
+    store_.reset();
+    std::string error;
+    store_ = LogStore::Open(".", error);
+    ASSERT_TRUE(store_) << error;
+    ASSERT_TRUE(store_->SetSetting("deadline", deadline, error));
+    RobotOptions options;
+    options.dataDir = ".";
+    options.period = TestPeriod();
+    options.cty = readers::kDebianCountryFile;
+    options.scp = "none.scp";
+    WriteFile("none.scp", "");
+    options.committee = robot::Committee::FromText(
+        "chair:" + robot::HashPassword("right password", 1000) + "\n", "pw", error);
+    options.timeoutSeconds = 2;
+    change(options);
+    server_ = std::make_unique<RobotServer>(*store_, Countries(), std::move(options));
+    ASSERT_TRUE(server_->Start("127.0.0.1", 0, error)) << error;
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", server_->Port());
+    client_->set_read_timeout(30, 0);
+  }
+
+  httplib::Result Upload(const std::string& log, const std::string& code = "",
+                         const std::string& filename = "my.log") {
+    httplib::MultipartFormDataItems items = {{"log", log, filename, "text/plain"}};
+    if (!code.empty()) items.push_back({"code", code, "", ""});
+    return client_->Post("/upload", {{"Accept", "application/json"}}, items);
+  }
+  std::string Json(const httplib::Result& r, const std::string& field) {
+    return r ? Between(r->body, "\"" + field + "\": ", ",") : std::string();
+  }
+  // What the store holds and the public list shows, to see that nothing changed.
+  std::string Snapshot() {
+    std::string error, out;
+    for (const robot::StoredLog& log : store_->All(error))
+      out += std::to_string(log.id) + robot::StateName(log.state) + log.sha256 + "\n";
+    const auto list = client_->Get("/received.json");
+    return out + (list ? list->body : "no list");
+  }
+
+  // Logs in as the chair: the session cookie and the page's CSRF token.
+  struct Login {
+    std::string cookie, csrf;
+  };
+  Login LogIn() {
+    const auto form = client_->Get("/admin");
+    const std::string loginToken = CookieOf(form, "kvaro_login");
+    const auto in = client_->Post(
+        "/admin/login", {{"Cookie", "kvaro_login=" + loginToken}},
+        httplib::Params{{"csrf", loginToken}, {"name", "chair"}, {"password", "right password"}});
+    Login login;
+    if (!in || in->status != 303) return login;
+    login.cookie = "kvaro_session=" + CookieOf(in, "kvaro_session");
+    const auto page = client_->Get("/admin", {{"Cookie", login.cookie}});
+    login.csrf = Between(page->body, "name=\"csrf\" value=\"", "\"");
+    return login;
+  }
+  httplib::Result Act(const Login& login, const std::string& path, httplib::Params params = {}) {
+    params.emplace("csrf", login.csrf);
+    return client_->Post(path, {{"Cookie", login.cookie}}, params);
+  }
+
+  std::unique_ptr<LogStore> store_;
+  std::unique_ptr<RobotServer> server_;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(RobotServerTest, UploadGivesAReceiptAndTheLogIsListed) {
+  const auto form = client_->Get("/");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 200);
+  EXPECT_NE(form->body.find("2023-06-17 1200 to 2023-06-19 1159 UTC"), std::string::npos);
+  EXPECT_NE(form->body.find("2030-01-01 0000 UTC"), std::string::npos);
+  EXPECT_NE(form->body.find("enctype=\"multipart/form-data\""), std::string::npos);
+
+  const std::string log = CabrilloLog("SV1AAA", 20, "55");
+  httplib::MultipartFormDataItems items = {{"log", log, "SV1AAA.log", "text/plain"}};
+  const auto receipt = client_->Post("/upload", items);
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(receipt->status, 200);
+  const std::string& page = receipt->body;
+  EXPECT_EQ(Between(page, "<dd id=\"callsign\">", "<"), "SV1AAA");
+  EXPECT_EQ(Between(page, "<dd id=\"category\">", "<"), "SINGLE-OP ALL CW HIGH");
+  EXPECT_EQ(Between(page, "<dd id=\"qso-lines\">", "<"), "20");
+  EXPECT_EQ(Between(page, "<dd id=\"claimed-header\">", "<"), "55");
+  EXPECT_NE(Between(page, "<dd id=\"claimed-recomputed\">", "<"), "none");
+  EXPECT_EQ(Between(page, "id=\"sha256\">", "<"), robot::Sha256Hex(log));
+  EXPECT_EQ(std::regex_match(Between(page, "id=\"code\"><b>", "<"), std::regex("[0-9a-f]{32}")),
+            true);
+  EXPECT_EQ(page.find("id=\"late\""), std::string::npos);
+  // What the page says is what is stored, byte for byte.
+  std::string error;
+  const auto active = store_->Active(error);
+  ASSERT_EQ(active.size(), 1u);
+  EXPECT_EQ(store_->Bytes(active[0].id, error), log);
+  EXPECT_EQ(Between(page, "<dd id=\"log-id\">", "<"), std::to_string(active[0].id));
+
+  const auto list = client_->Get("/received.json");
+  ASSERT_TRUE(list);
+  EXPECT_EQ(Header(list, "Content-Type"), "application/json");
+  EXPECT_EQ(list->body,
+            "[\n {\"callsign\": \"SV1AAA\", \"category\": \"SINGLE-OP ALL CW HIGH\", "
+            "\"qso_lines\": 20, \"received\": \"" +
+                robot::IsoText(active[0].receivedUnix) + "\", \"late\": false}\n]\n");
+  const auto html = client_->Get("/received");
+  EXPECT_NE(
+      html->body.find("<tr><td>SV1AAA</td><td>SINGLE-OP ALL CW HIGH</td><td class=\"n\">20</td>"),
+      std::string::npos);
+  // No e-mail, name or address of the entrant, though the log may give them.
+  EXPECT_EQ(html->body.find("EMAIL"), std::string::npos);
+}
+
+TEST_F(RobotServerTest, AReUploadReplacesTheLogOnlyWithTheReceiptCode) {
+  const auto first = Upload(CabrilloLog("SV1AAA", 5));
+  ASSERT_TRUE(first);
+  ASSERT_EQ(first->status, 200);
+  const std::string code = Between(first->body, "\"code\": \"", "\"");
+  const std::string listed = client_->Get("/received.json")->body;
+
+  const auto aside = Upload(CabrilloLog("SV1AAA", 6));
+  ASSERT_TRUE(aside);
+  EXPECT_EQ(aside->status, 202);
+  EXPECT_EQ(Json(aside, "outcome"), "\"kept-aside\"}\n");
+  EXPECT_EQ(client_->Get("/received.json")->body, listed);
+  const auto wrongCode = Upload(CabrilloLog("SV1AAA", 7), "00000000000000000000000000000000");
+  EXPECT_EQ(wrongCode->status, 202);
+  EXPECT_EQ(client_->Get("/received.json")->body, listed);
+
+  const auto replacing = Upload(CabrilloLog("SV1AAA", 8), code);
+  ASSERT_TRUE(replacing);
+  EXPECT_EQ(replacing->status, 200);
+  EXPECT_NE(replacing->body.find("\"outcome\": \"replacing\""), std::string::npos);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\": 8"), std::string::npos);
+  // Every version is kept with its hash.
+  std::string error;
+  const auto all = store_->All(error);
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[3].sha256, robot::Sha256Hex(CabrilloLog("SV1AAA", 5)));
+  EXPECT_EQ(all[3].state, robot::LogState::Replaced);
+}
+
+TEST_F(RobotServerTest, ALogAfterTheDeadlineIsMarkedLate) {
+  Start([](RobotOptions&) {}, "2023-06-25 2359");
+  const auto late = Upload(CabrilloLog("SV1AAA", 5));
+  ASSERT_TRUE(late);
+  EXPECT_EQ(late->status, 200);
+  EXPECT_NE(late->body.find("\"late\": true"), std::string::npos);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"late\": true"), std::string::npos);
+  EXPECT_NE(client_->Get("/received")->body.find("<td>late</td>"), std::string::npos);
+  // The HTML receipt says so.
+  const auto page = client_->Post(
+      "/upload", httplib::MultipartFormDataItems{{"log", CabrilloLog("DL1BBB", 2), "b.log", ""}});
+  EXPECT_NE(page->body.find("id=\"late\""), std::string::npos);
+}
+
+TEST_F(RobotServerTest, BadRequestsAreRefusedAndChangeNothing) {
+  ASSERT_EQ(Upload(CabrilloLog("SV1AAA", 5))->status, 200);
+  const std::string before = Snapshot();
+  const std::string log = CabrilloLog("DL1BBB", 4);
+  const std::string filePart = "name=\"log\"; filename=\"b.log\"";
+  const struct {
+    const char* name;
+    std::string request;
+    int status;
+    const char* says;  // a part of the answer
+  } cases[] = {
+      {"ADIF", Post("/upload", Multipart(filePart, "<EOH>\n<CALL:5>DL1BB<EOR>\n")), 422, "ADIF"},
+      {"not Cabrillo", Post("/upload", Multipart(filePart, "my log is attached\n")), 422,
+       "START-OF-LOG:"},
+      {"binary",
+       Post("/upload", Multipart(filePart, std::string("\x7f"
+                                                       "ELF\x02\x01\0\0",
+                                                       8))),
+       422, "no text file"},
+      {"errors with lines",
+       Post("/upload", Multipart(filePart,
+                                 "START-OF-LOG: 3.0\nCALLSIGN: DL1BBB\n"
+                                 "QSO: 14025 CW 2023-06-17 9900 DL1BBB 599 1 K1ZZ 599 2\n")),
+       422, "b.log:3: error:"},
+      {"file name with ../",
+       Post("/upload", Multipart("name=\"log\"; filename=\"../../robot.db\"", log)), 400,
+       "not a plain file name"},
+      {"file name with NUL",
+       Post("/upload", Multipart(std::string("name=\"log\"; filename=\"a\0.log\"", 30), log)), 400,
+       "nothing was stored"},
+      {"file name with a backslash",
+       Post("/upload", Multipart("name=\"log\"; filename=\"..\\\\robot.db\"", log)), 400,
+       "not a plain file name"},
+      {"a field of no form", Post("/upload", Multipart("name=\"path\"", "/etc/passwd")), 400,
+       "field it should not have"},
+      {"a file and a paste",
+       Post("/upload", "--XyZ\r\nContent-Disposition: form-data; " + filePart + "\r\n\r\n" + log +
+                           "\r\n--XyZ\r\nContent-Disposition: form-data; name=\"paste\"\r\n\r\n" +
+                           log + "\r\n--XyZ--\r\n"),
+       400, "not both"},
+      {"a code too long", Post("/upload", Multipart("name=\"code\"", std::string(200, 'a'))), 400,
+       "no receipt code"},
+      {"nothing", Post("/upload", Multipart(filePart, "")), 422, "empty"},
+      {"a body too large, by its length",
+       "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=XyZ\r\n"
+       "Content-Length: 104857600\r\n\r\n--XyZ\r\n",
+       413, "larger than the robot takes"},
+      {"no such page", "GET /../robot.db HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", 404,
+       ""},
+      {"a committee action without a session",
+       "POST /admin/accept HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: "
+       "application/x-www-form-urlencoded\r\nContent-Length: 4\r\n\r\nid=2",
+       403, "Log in first"},
+  };
+  for (const auto& c : cases) {
+    const RawAnswer answer = Raw(server_->Port(), c.request);
+    EXPECT_EQ(answer.status, c.status) << c.name << "\n" << answer.text.substr(0, 400);
+    EXPECT_NE(answer.text.find(c.says), std::string::npos) << c.name << "\n" << answer.text;
+    EXPECT_NE(answer.text.find("Content-Security-Policy: default-src 'none'"), std::string::npos)
+        << c.name;
+    EXPECT_EQ(Snapshot(), before) << c.name;
+  }
+}
+
+TEST_F(RobotServerTest, AHundredMegabyteUploadIsRefusedBeforeItIsRead) {
+  // A megabyte of the body is sent, and no more: the answer comes from the
+  // length alone, and nothing is stored.
+  const auto start = std::chrono::steady_clock::now();
+  const RawAnswer answer =
+      Raw(server_->Port(),
+          "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+          "boundary=XyZ\r\nContent-Length: 100000000\r\n\r\n" +
+              std::string(1 << 20, 'x'));
+  EXPECT_EQ(answer.status, 413);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  std::string error;
+  EXPECT_TRUE(store_->All(error).empty());
+}
+
+TEST_F(RobotServerTest, PagesEscapeWhatTheyShowAndForbidScripts) {
+  // A call the reader takes, and a category value it refuses, would both
+  // reach a page; the log's warnings do, with the file's name.
+  std::string log = CabrilloLog("SV1AAA", 3);
+  log.insert(log.find("QSO:"), "SOAPBOX: <script>alert(1)</script>\r\n");
+  const auto receipt = client_->Post(
+      "/upload",
+      httplib::MultipartFormDataItems{{"log", log, "<img src=x onerror=alert(1)>.log", ""}});
+  ASSERT_TRUE(receipt);
+  EXPECT_EQ(receipt->body.find("<img src=x"), std::string::npos);
+  EXPECT_EQ(receipt->body.find("<script"), std::string::npos);
+  for (const char* path : {"/", "/received", "/admin", "/results"}) {
+    const auto page = client_->Get(path);
+    ASSERT_TRUE(page) << path;
+    EXPECT_EQ(Header(page, "Content-Security-Policy"),
+              "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action 'self'; "
+              "base-uri 'none'; frame-ancestors 'none'")
+        << path;
+    EXPECT_EQ(Header(page, "X-Content-Type-Options"), "nosniff") << path;
+    EXPECT_EQ(page->body.find("<script"), std::string::npos) << path;
+  }
+}
+
+TEST_F(RobotServerTest, UploadsFromOneAddressAreLimited) {
+  Start([](RobotOptions& o) {
+    o.uploadBurst = 2;
+    o.uploadsPerHour = 2;
+  });
+  EXPECT_EQ(Upload(CabrilloLog("SV1AAA", 2))->status, 200);
+  EXPECT_EQ(Upload(CabrilloLog("DL1BBB", 2))->status, 200);
+  const auto third = Upload(CabrilloLog("K1ZZ", 2));
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->status, 429);
+  EXPECT_EQ(Header(third, "Retry-After"), "600");
+  std::string error;
+  EXPECT_EQ(store_->All(error).size(), 2u);
+  // The pages stay open to the address.
+  EXPECT_EQ(client_->Get("/received")->status, 200);
+}
+
+TEST_F(RobotServerTest, AnIdleOrSlowConnectionIsClosed) {
+  // Headers that never end: the server closes after its timeout (2 s here).
+  const auto start = std::chrono::steady_clock::now();
+  const RawAnswer answer = Raw(server_->Port(), "POST /upload HTTP/1.1\r\nHost: x\r\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+  EXPECT_NE(answer.status, 200);
+}
+
+TEST_F(RobotServerTest, TheCommitteeLogsInWithTheCsrfTokenOfItsForm) {
+  const auto form = client_->Get("/admin");
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->status, 200);
+  const std::string token = CookieOf(form, "kvaro_login");
+  ASSERT_EQ(token.size(), 32u);
+  EXPECT_NE(form->body.find("name=\"csrf\" value=\"" + token + "\""), std::string::npos);
+  const auto post = [&](const std::string& cookie, const std::string& csrf,
+                        const std::string& password) {
+    return client_->Post(
+        "/admin/login", {{"Cookie", cookie}},
+        httplib::Params{{"csrf", csrf}, {"name", "chair"}, {"password", password}});
+  };
+  // Without the form's token, with another, or a wrong password: no session.
+  for (const auto& [cookie, csrf, password] :
+       {std::tuple<std::string, std::string, std::string>{"", "", "right password"},
+        {"kvaro_login=" + token, "", "right password"},
+        {"kvaro_login=" + token, std::string(32, 'a'), "right password"},
+        {"", token, "right password"},
+        {"kvaro_login=" + token, token, "wrong password"}}) {
+    const auto refused = post(cookie, csrf, password);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403) << cookie << " " << csrf << " " << password;
+    EXPECT_EQ(CookieOf(refused, "kvaro_session"), "");
+  }
+  const auto in = post("kvaro_login=" + token, token, "right password");
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->status, 303);
+  std::string setCookie;
+  for (std::size_t i = 0; i < in->get_header_value_count("Set-Cookie"); ++i)
+    if (in->get_header_value("Set-Cookie", i).rfind("kvaro_session=", 0) == 0)
+      setCookie = in->get_header_value("Set-Cookie", i);
+  EXPECT_NE(setCookie.find("; HttpOnly"), std::string::npos) << setCookie;
+  EXPECT_NE(setCookie.find("; SameSite=Strict"), std::string::npos) << setCookie;
+  const auto page =
+      client_->Get("/admin", {{"Cookie", "kvaro_session=" + CookieOf(in, "kvaro_session")}});
+  EXPECT_NE(page->body.find("Logged in as <b>chair</b>"), std::string::npos);
+}
+
+TEST_F(RobotServerTest, FailedLoginsFromOneAddressAreLimited) {
+  Start([](RobotOptions& o) { o.failedLoginBurst = 2; });
+  for (int i = 0; i < 2; ++i) {
+    const auto form = client_->Get("/admin");
+    const std::string token = CookieOf(form, "kvaro_login");
+    EXPECT_EQ(client_
+                  ->Post("/admin/login", {{"Cookie", "kvaro_login=" + token}},
+                         httplib::Params{{"csrf", token}, {"name", "chair"}, {"password", "guess"}})
+                  ->status,
+              403);
+  }
+  // Now even the right password waits.
+  const auto form = client_->Get("/admin");
+  const std::string token = CookieOf(form, "kvaro_login");
+  EXPECT_EQ(client_
+                ->Post("/admin/login", {{"Cookie", "kvaro_login=" + token}},
+                       httplib::Params{
+                           {"csrf", token}, {"name", "chair"}, {"password", "right password"}})
+                ->status,
+            429);
+}
+
+TEST_F(RobotServerTest, CommitteeActionsNeedTheSessionAndItsCsrfToken) {
+  ASSERT_EQ(Upload(CabrilloLog("SV1AAA", 5))->status, 200);
+  const auto aside = Upload(CabrilloLog("SV1AAA", 9));
+  ASSERT_EQ(aside->status, 202);
+  const std::string id = Between(aside->body, "\"id\": ", ",");
+  const Login login = LogIn();
+  ASSERT_FALSE(login.cookie.empty());
+  ASSERT_EQ(login.csrf.size(), 64u);
+  const std::string before = Snapshot();
+  const struct {
+    const char* name;
+    std::string cookie, csrf;
+  } refused[] = {
+      {"no session", "", login.csrf},
+      {"a session that is none", "kvaro_session=" + std::string(64, 'f'), login.csrf},
+      {"no CSRF token", login.cookie, ""},
+      {"another CSRF token", login.cookie, std::string(64, '0')},
+  };
+  for (const auto& c : refused) {
+    for (const char* path : {"/admin/accept", "/admin/reject", "/admin/deadline", "/admin/check",
+                             "/admin/publish", "/admin/logout"}) {
+      httplib::Params params{{"id", id}, {"deadline", "2023-07-01 0000"}};
+      if (!c.csrf.empty()) params.emplace("csrf", c.csrf);
+      const auto r = client_->Post(path, {{"Cookie", c.cookie}}, params);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->status, 403) << c.name << " " << path;
+    }
+    for (const char* path : {"/admin/logs.zip", "/admin/results", "/admin/log?id=1"}) {
+      if (c.cookie == login.cookie) continue;  // a GET needs no CSRF token
+      EXPECT_EQ(client_->Get(path, {{"Cookie", c.cookie}})->status, 403) << c.name << " " << path;
+    }
+    EXPECT_EQ(Snapshot(), before) << c.name;
+  }
+  std::string error;
+  EXPECT_EQ(store_->Setting("deadline", error), "2030-01-01 0000");
+
+  // With both, each action is done.
+  EXPECT_EQ(Act(login, "/admin/accept", {{"id", id}})->status, 303);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\": 9"), std::string::npos);
+  EXPECT_EQ(Act(login, "/admin/accept", {{"id", id}})->status, 409);
+  EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-20 99"}})->status, 400);
+  EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-01 0000"}})->status, 303);
+  EXPECT_EQ(store_->Setting("deadline", error), "2023-06-01 0000");
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"late\": true"), std::string::npos);
+  EXPECT_EQ(Act(login, "/admin/logout")->status, 303);
+  EXPECT_EQ(client_->Get("/admin/logs.zip", {{"Cookie", login.cookie}})->status, 403);
+}
+
+TEST_F(RobotServerTest, TheCommitteeDownloadsChecksAndPublishes) {
+  const std::string a = CabrilloLog("SV1AAA", 30), b = CabrilloLog("DL1ABC0", 12);
+  ASSERT_EQ(Upload(a)->status, 200);
+  ASSERT_EQ(Upload(b)->status, 200);
+  const Login login = LogIn();
+  EXPECT_EQ(client_->Get("/results")->status, 404);
+  EXPECT_EQ(Act(login, "/admin/publish")->status, 409);  // nothing checked yet
+
+  const auto zip = client_->Get("/admin/logs.zip", {{"Cookie", login.cookie}});
+  ASSERT_TRUE(zip);
+  EXPECT_EQ(zip->status, 200);
+  EXPECT_EQ(Header(zip, "Content-Type"), "application/zip");
+  WriteFile("logs.zip", zip->body);
+  WriteFile("a.log", a);
+  WriteFile("b.log", b);
+  const Outcome unzip = RunCommand(
+      "python3",
+      "-c \"import zipfile; z = zipfile.ZipFile('logs.zip'); assert z.testzip() is None; "
+      "print(z.namelist(), z.read('SV1AAA.log') == open('a.log', 'rb').read(), "
+      "z.read('DL1ABC0.log') == open('b.log', 'rb').read())\"");
+  EXPECT_EQ(unzip.out, "['DL1ABC0.log', 'SV1AAA.log'] True True\n") << unzip.err;
+
+  ASSERT_EQ(Act(login, "/admin/check")->status, 303);
+  std::string state;
+  for (int i = 0; i < 600 && state.rfind("Done", 0) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    state = Between(client_->Get("/admin", {{"Cookie", login.cookie}})->body,
+                    "<p id=\"check-state\">", "<");
+    ASSERT_EQ(state.find("failed"), std::string::npos) << state;
+  }
+  ASSERT_EQ(state.rfind("Done", 0), 0u) << state;
+  EXPECT_NE(state.find("2 logs"), std::string::npos) << state;
+  EXPECT_EQ(ReadFile("check/qsos.csv").substr(0, 9), "callsign,");
+  const auto draft = client_->Get("/admin/results", {{"Cookie", login.cookie}});
+  EXPECT_NE(draft->body.find("checked results"), std::string::npos);
+  EXPECT_EQ(client_->Get("/results")->status, 404);
+
+  ASSERT_EQ(Act(login, "/admin/publish")->status, 303);
+  const auto results = client_->Get("/results");
+  ASSERT_TRUE(results);
+  EXPECT_EQ(results->status, 200);
+  EXPECT_EQ(results->body, ReadFile("check/results.html"));
+  EXPECT_NE(results->body.find("SV1AAA"), std::string::npos);
+  // One version of a log, by its id, byte for byte.
+  EXPECT_EQ(client_->Get("/admin/log?id=1", {{"Cookie", login.cookie}})->body, a);
+  EXPECT_EQ(client_->Get("/admin/log?id=../1", {{"Cookie", login.cookie}})->status, 404);
+}
+
+TEST_F(RobotServerTest, WithoutPasswordsTheCommitteesSideIsClosed) {
+  Start([](RobotOptions& o) { o.committee.reset(); });
+  EXPECT_EQ(client_->Get("/admin")->status, 403);
+  EXPECT_EQ(client_->Post("/admin/login", httplib::Params{{"name", "chair"}})->status, 403);
+}
+
+}  // namespace
+}  // namespace kvaro::test

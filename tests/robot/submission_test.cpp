@@ -1,0 +1,97 @@
+// An upload read as a contest log: what is refused and why, and what a
+// receipt shows of a log that is taken.
+#include "tools/robot/submission.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/robot/robot_logs.h"
+
+namespace kvaro::test {
+namespace {
+
+using robot::LogFacts;
+using robot::ReadSubmission;
+using robot::Refusal;
+
+class SubmissionTest : public ::testing::Test {
+ protected:
+  std::variant<LogFacts, Refusal> Read(const std::string& bytes) {
+    return ReadSubmission("up.log", bytes, TestPeriod(), scorer_);
+  }
+  replay::PluginScorer scorer_{Countries(), TestPeriod()};
+};
+
+TEST_F(SubmissionTest, RefusesWhatIsNoGoodCabrilloLog) {
+  const std::string withErrors =
+      "START-OF-LOG: 3.0\nCALLSIGN: SV1AAA\n"
+      "QSO: 14025 CW 2023-06-17 1300 SV1AAA 599 001 DL1ABC 599 011\n"
+      "QSO: 14025 CW 2023-13-17 1301 SV1AAA 599 002 K1ZZ 599 012\n"
+      "END-OF-LOG:\n";
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* reason;     // a part of the one sentence
+    const char* firstLine;  // of the listed problems, or nullptr for none
+  } cases[] = {
+      {"empty", "", "The log is empty", nullptr},
+      {"blank", " \r\n\t\n", "The log is empty", nullptr},
+      {"binary", std::string("PK\x03\x04\0\0\x14", 7), "This is no text file", nullptr},
+      {"ADIF", "Exported by a logger <EOH>\n<CALL:5>DL1AB <EOR>\n", "kvaro-score --export",
+       nullptr},
+      {"ADIF without a header", "<call:5>DL1AB<qso_date:8>20230617<eor>", "This is an ADIF file",
+       nullptr},
+      {"other text", "Dear committee,\nhere is my log.\n",
+       "must begin with START-OF-LOG:", nullptr},
+      {"errors", withErrors, "The log has errors", "up.log:4: error:"},
+      {"no callsign", "START-OF-LOG: 3.0\nEND-OF-LOG:\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    const auto read = Read(c.bytes);
+    const Refusal* refusal = std::get_if<Refusal>(&read);
+    ASSERT_NE(refusal, nullptr) << c.name;
+    EXPECT_NE(refusal->reason.find(c.reason), std::string::npos)
+        << c.name << ": " << refusal->reason;
+    if (!c.firstLine) {
+      EXPECT_TRUE(refusal->errors.empty()) << c.name;
+    } else {
+      ASSERT_FALSE(refusal->errors.empty()) << c.name;
+      EXPECT_EQ(refusal->errors[0].rfind(c.firstLine, 0), 0u)
+          << c.name << ": " << refusal->errors[0];
+    }
+  }
+}
+
+TEST_F(SubmissionTest, ReadsALogWithItsCategoryLinesAndRecomputedScore) {
+  const auto read = Read(CabrilloLog("SV1AAA", 12, "999"));
+  const LogFacts* facts = std::get_if<LogFacts>(&read);
+  ASSERT_NE(facts, nullptr) << std::get<Refusal>(read).reason;
+  EXPECT_EQ(facts->callsign, "SV1AAA");
+  EXPECT_EQ(facts->category, "SINGLE-OP ALL CW HIGH");
+  EXPECT_EQ(facts->qsoLines, 12);
+  EXPECT_EQ(facts->claimedHeader, 999);
+  // What the plug-in's core makes of the log, as kvaro-check scores it.
+  const std::string text = CabrilloLog("SV1AAA", 12, "999");
+  const std::optional<replay::LogScore> score =
+      scorer_.Score(readers::ReadCabrillo(text, TestPeriod()));
+  ASSERT_TRUE(score);
+  EXPECT_GT(score->score, 0);
+  EXPECT_EQ(facts->claimedRecomputed, score->score);
+}
+
+TEST_F(SubmissionTest, AWarningDoesNotRefuseTheLog) {
+  std::string log = CabrilloLog("SV1AAA", 3);
+  // A QSO a day after the period.
+  log.insert(log.find("END-OF-LOG:"),
+             "QSO: 14025 CW 2023-06-20 1300 SV1AAA 599 004 G4XYZ 599 044\r\n");
+  const auto read = Read(log);
+  const LogFacts* facts = std::get_if<LogFacts>(&read);
+  ASSERT_NE(facts, nullptr);
+  EXPECT_EQ(facts->qsoLines, 4);
+  ASSERT_EQ(facts->warnings.size(), 1u);
+  EXPECT_EQ(facts->warnings[0], "up.log:10: warning: outside the contest period");
+}
+
+}  // namespace
+}  // namespace kvaro::test

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The organisers' Debian package: made by cpack from the build, accepted by
 # lintian without errors, installed with dpkg -i (which needs root, as a
-# package does), its kvaro-check found on the PATH and its kvaro-score
+# package does), its kvaro-check and kvaro-robot found on the PATH and its kvaro-score
 # scoring the installed sample, then removed without a trace.
 #   debian_package_test.sh BUILD_DIR
 set -euo pipefail
@@ -22,6 +22,8 @@ if grep -q '^E:' "$work/lintian.txt"; then fail "lintian finds errors:"; grep '^
 dpkg -i "$deb" > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i failed"; }
 (cd "$work" && env -i PATH=/usr/local/bin:/usr/bin:/bin kvaro-check --help | grep -q '^usage: kvaro-check') ||
   fail "kvaro-check --help does not run from the PATH"
+(cd "$work" && env -i PATH=/usr/local/bin:/usr/bin:/bin kvaro-robot --help | grep -q '^usage: kvaro-robot') ||
+  fail "kvaro-robot --help does not run from the PATH"
 (cd "$work" && kvaro-score /usr/share/doc/kvaro-tools/examples/sample.adi | grep -q '^Score: ') ||
   fail "the installed kvaro-score does not score the installed sample"
 files=$(dpkg -L kvaro-tools | grep -v -E '^/\.$|^/usr(/bin|/share|/share/doc)?$')

@@ -52,7 +52,8 @@ std::string ZipArchive(const std::vector<ZipEntry>& entries) {
     const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
     const std::uint32_t crc = Crc32(e.bytes);
     const auto size = static_cast<std::uint32_t>(e.bytes.size());
-    const auto [date, time] = DosTime(e.modifiedUnix);
+    const std::pair<std::uint32_t, std::uint32_t> dos = DosTime(e.modifiedUnix);
+    const std::uint32_t date = dos.first, time = dos.second;
     const auto header = [&](std::string& to, bool centralEntry) {
       Put32(to, centralEntry ? 0x02014b50 : 0x04034b50);
       if (centralEntry) Put16(to, 20);  // made by: version 2.0

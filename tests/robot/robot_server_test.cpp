@@ -484,6 +484,12 @@ TEST_F(RobotServerTest, CommitteeActionsNeedTheSessionAndItsCsrfToken) {
   EXPECT_EQ(Act(login, "/admin/accept", {{"id", id}})->status, 303);
   EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\": 9"), std::string::npos);
   EXPECT_EQ(Act(login, "/admin/accept", {{"id", id}})->status, 409);
+  const auto another = Upload(CabrilloLog("SV1AAA", 11));
+  ASSERT_EQ(another->status, 202);
+  const std::string other = Between(another->body, "\"id\": ", ",");
+  EXPECT_EQ(Act(login, "/admin/reject", {{"id", other}})->status, 303);
+  EXPECT_EQ(store_->Get(std::stoll(other), error)->state, robot::LogState::Rejected);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\": 9"), std::string::npos);
   EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-20 99"}})->status, 400);
   EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-01 0000"}})->status, 303);
   EXPECT_EQ(store_->Setting("deadline", error), "2023-06-01 0000");

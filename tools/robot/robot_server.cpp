@@ -157,6 +157,15 @@ std::string Trimmed(std::string_view s) {
   return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
 }
 
+// The log named by the request's `id`, a number.
+std::optional<std::int64_t> LogId(const httplib::Request& req) {
+  const std::string text = req.get_param_value("id");
+  std::int64_t id = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return id;
+}
+
 bool WantsJson(const httplib::Request& req) {
   return req.get_header_value("Accept").find("application/json") != std::string::npos;
 }
@@ -300,9 +309,8 @@ struct RobotServer::Impl {
       Page(res, 404, MessagePage("Results", "The results have not been published yet."));
     });
 
-    server.Get("/admin", [this](const httplib::Request& req, httplib::Response& res) {
-      Admin(req, res, "");
-    });
+    server.Get("/admin",
+               [this](const httplib::Request& req, httplib::Response& res) { Admin(req, res); });
     server.Post("/admin/login",
                 [this](const httplib::Request& req, httplib::Response& res) { Login(req, res); });
     server.Post("/admin/logout", [this](const httplib::Request& req, httplib::Response& res) {
@@ -328,13 +336,10 @@ struct RobotServer::Impl {
     const auto decide = [this](bool accept) {
       return [this, accept](const httplib::Request& req, httplib::Response& res) {
         if (!Authorised(req, res, true)) return;
-        std::int64_t id = 0;
-        const std::string text = req.get_param_value("id");
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
-        if (ec != std::errc() || end != text.data() + text.size())
-          return Page(res, 400, MessagePage("Bad request", "No log is named."));
+        const std::optional<std::int64_t> id = LogId(req);
+        if (!id) return Page(res, 400, MessagePage("Bad request", "No log is named."));
         std::string error;
-        if (!(accept ? store.Accept(id, error) : store.Reject(id, error)))
+        if (!(accept ? store.Accept(*id, error) : store.Reject(*id, error)))
           return Page(res, 409, MessagePage("Not done", error));
         res.set_redirect(accept ? "/admin?done=accepted" : "/admin?done=rejected", 303);
       };
@@ -375,16 +380,12 @@ struct RobotServer::Impl {
     });
     server.Get("/admin/log", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Authorised(req, res, false)) return;
-      std::int64_t id = 0;
-      const std::string text = req.get_param_value("id");
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+      const std::optional<std::int64_t> id = LogId(req);
       std::string error;
-      const std::optional<std::string> bytes = ec == std::errc() && end == text.data() + text.size()
-                                                   ? store.Bytes(id, error)
-                                                   : std::nullopt;
+      const std::optional<std::string> bytes = id ? store.Bytes(*id, error) : std::nullopt;
       if (!bytes) return Page(res, 404, MessagePage("Not found", "There is no such log."));
       res.set_header("Content-Disposition",
-                     "attachment; filename=\"log-" + std::to_string(id) + ".log\"");
+                     "attachment; filename=\"log-" + std::to_string(*id) + ".log\"");
       res.set_content(*bytes, "application/octet-stream");
     });
     server.Get("/admin/logs.zip", [this](const httplib::Request& req, httplib::Response& res) {
@@ -516,13 +517,7 @@ struct RobotServer::Impl {
     return sessions.Find(CookieValue(req, kSessionCookie));
   }
   bool Authorised(const httplib::Request& req, httplib::Response& res, bool change) {
-    if (!options.committee) {
-      Page(res, 403,
-           MessagePage(
-               StatusTitle(403),
-               "The committee's side is closed: the robot was started without --passwords."));
-      return false;
-    }
+    if (!CommitteeOpen(res)) return false;
     const std::optional<Session> session = SessionOf(req);
     if (!session) {
       Page(res, 403, MessagePage(StatusTitle(403), "Log in first."));
@@ -543,13 +538,17 @@ struct RobotServer::Impl {
     Page(res, status, LoginPage(token, message));
   }
 
-  void Admin(const httplib::Request& req, httplib::Response& res, const std::string&) {
-    if (!options.committee)
-      return Page(
-          res, 403,
-          MessagePage(
-              StatusTitle(403),
-              "The committee's side is closed: the robot was started without --passwords."));
+  // Whether the committee's side is open; if not, the refusal is in `res`.
+  bool CommitteeOpen(httplib::Response& res) {
+    if (options.committee) return true;
+    Page(res, 403,
+         MessagePage(StatusTitle(403),
+                     "The committee's side is closed: the robot was started without --passwords."));
+    return false;
+  }
+
+  void Admin(const httplib::Request& req, httplib::Response& res) {
+    if (!CommitteeOpen(res)) return;
     const std::optional<Session> session = SessionOf(req);
     if (!session) return LoginForm(res, 200, "");
     AdminView view;
@@ -580,12 +579,7 @@ struct RobotServer::Impl {
   }
 
   void Login(const httplib::Request& req, httplib::Response& res) {
-    if (!options.committee)
-      return Page(
-          res, 403,
-          MessagePage(
-              StatusTitle(403),
-              "The committee's side is closed: the robot was started without --passwords."));
+    if (!CommitteeOpen(res)) return;
     const std::string cookie = CookieValue(req, kLoginCookie);
     if (cookie.empty() || !SameSecret(cookie, req.get_param_value("csrf")))
       return LoginForm(res, 403, "The login form is stale or not the robot's; log in here.");

@@ -139,7 +139,9 @@ int Robot(int argc, char** argv) {
   const std::optional<int> port =
       colon == std::string::npos ? std::nullopt : Number(listen.substr(colon + 1));
   if (!port || *port > 65535) return Usage("--listen is HOST:PORT");
-  const std::string host = listen.substr(0, colon);
+  std::string host = listen.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
 
   std::string error;
   if (!passwords.empty()) {
@@ -186,7 +188,8 @@ int Robot(int argc, char** argv) {
     std::fprintf(stderr, "kvaro-robot: %s\n", Printable(error).c_str());
     return 2;
   }
-  std::printf("kvaro-robot: serving http://%s:%d/ (committee's side %s)\n", host.c_str(),
+  const std::string shown = host.find(':') == std::string::npos ? host : "[" + host + "]";
+  std::printf("kvaro-robot: serving http://%s:%d/ (committee's side %s)\n", shown.c_str(),
               server.Port(), committee ? "open at /admin" : "closed: no --passwords");
   std::fflush(stdout);
   int signalNumber = 0;

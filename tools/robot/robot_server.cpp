@@ -489,6 +489,13 @@ struct RobotServer::Impl {
     const std::optional<Receipt> receipt =
         store.Submit(std::get<LogFacts>(read), bytes, NowUnix(), code, error);
     if (!receipt) return StoreFailed(res, error);
+    // The robot's own record of what it took.
+    std::fprintf(stdout, "kvaro-robot: %s log %lld %s from %s: %s\n",
+                 UtcText(receipt->log.receivedUnix).c_str(),
+                 static_cast<long long>(receipt->log.id),
+                 readers::Printable(receipt->log.facts.callsign).c_str(),
+                 readers::Printable(ClientAddress(req)).c_str(), OutcomeName(receipt->outcome));
+    std::fflush(stdout);
     // Only now, with the log's transaction committed, is the receipt shown.
     res.status = receipt->outcome == Outcome::KeptAside ? 202 : 200;
     if (json) {

@@ -472,8 +472,8 @@ struct RobotServer::Impl {
     }
     if (code.size() > kMaxCodeBytes)
       return refuse(400, {"That is no receipt code; nothing was stored.", {}});
-    if (bytes.size() > readers::kMaxLogBytes)
-      return refuse(413, {"The log is larger than " + readers::SizeText(readers::kMaxLogBytes) +
+    if (bytes.size() > kMaxUploadBytes)
+      return refuse(413, {"The log is larger than " + readers::SizeText(kMaxUploadBytes) +
                               "; nothing was stored.",
                           {}});
 

@@ -23,8 +23,13 @@
 
 namespace kvaro::robot {
 
-// A log of kMaxLogBytes and the form around it.
-inline constexpr std::size_t kMaxBodyBytes = readers::kMaxLogBytes + (std::size_t{1} << 20);
+// The largest log an upload may hold: some ten times the largest log of the
+// largest contests (20,000 QSOs of a multi-operator station make under 2
+// MiB), and less than the readers' limit, so that the threads reading
+// hostile uploads at once stay within a bounded memory.
+inline constexpr std::size_t kMaxUploadBytes = std::size_t{16} << 20;
+// An upload and the form around it.
+inline constexpr std::size_t kMaxBodyBytes = kMaxUploadBytes + (std::size_t{1} << 20);
 
 struct RobotOptions {
   std::string dataDir;  // the store's folder; the check writes DATA/check

@@ -375,6 +375,28 @@ TEST_F(RobotServerTest, UploadsFromOneAddressAreLimited) {
   EXPECT_EQ(client_->Get("/received")->status, 200);
 }
 
+TEST_F(RobotServerTest, BehindAProxyTheLastForwardedAddressIsTheClients) {
+  const auto from = [this](const std::string& forwarded, const std::string& call) {
+    const auto r =
+        client_->Post("/upload", {{"X-Forwarded-For", forwarded}},
+                      httplib::MultipartFormDataItems{{"log", CabrilloLog(call, 2), "a.log", ""}});
+    return r ? r->status : 0;
+  };
+  for (const bool trusted : {true, false}) {
+    Start([trusted](RobotOptions& o) {
+      o.uploadBurst = 1;
+      o.uploadsPerHour = 1;
+      o.trustProxy = trusted;
+    });
+    // The proxy adds the address it sees last; what a client writes before
+    // it picks no other bucket. Without --trust-proxy the header is no one's.
+    const std::string n = trusted ? "1" : "2";
+    EXPECT_EQ(from("198.51.100.7", "SV" + n + "AAA"), 200);
+    EXPECT_EQ(from("10.0.0.1, 198.51.100.8", "DL" + n + "BBB"), trusted ? 200 : 429);
+    EXPECT_EQ(from("198.51.100.8, 198.51.100.7", "K" + n + "ZZ"), 429);
+  }
+}
+
 TEST_F(RobotServerTest, AnIdleOrSlowConnectionIsClosed) {
   // Headers that never end: the server closes after its timeout (2 s here).
   const auto start = std::chrono::steady_clock::now();

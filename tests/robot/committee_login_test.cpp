@@ -1,5 +1,5 @@
-// The committee's passwords and sessions, the per-address buckets, and the
-// ZIP archive of the logs.
+// The committee's passwords and sessions, the per-address buckets, the ZIP
+// archive of the logs, and the texts of times.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +8,7 @@
 #include "tests/support/run_command.h"
 #include "tools/robot/committee_login.h"
 #include "tools/robot/rate_limit.h"
+#include "tools/robot/robot_time.h"
 #include "tools/robot/zip_file.h"
 
 namespace kvaro::test {
@@ -89,6 +90,20 @@ TEST(RateLimit, ABucketPerKeyRefilledOverTime) {
   // No limit at all.
   robot::RateLimit none(1, 0);
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(none.Take("a", t0));
+}
+
+TEST(RobotTime, SecondsAndMinutesAsTheyAreShown) {
+  EXPECT_EQ(robot::UtcText(1687003259), "2023-06-17 12:00:59");
+  EXPECT_EQ(robot::IsoText(1687003259), "2023-06-17T12:00:59Z");
+  EXPECT_EQ(robot::UtcText(0), "1970-01-01 00:00:00");
+  EXPECT_EQ(robot::UtcText(1709251199), "2024-02-29 23:59:59");
+  // A second falls in its minute, as the deadline's minute is compared.
+  EXPECT_EQ(robot::MinuteOle(1687003259), robot::ParseMinute("2023-06-17 1200"));
+  EXPECT_EQ(robot::MinuteOle(1687003260), robot::ParseMinute("2023-06-17 1201"));
+  EXPECT_EQ(robot::MinuteText(*robot::ParseMinute("2023-06-19 1159")), "2023-06-19 1159");
+  for (const char* bad :
+       {"", "2023-06-19", "2023-06-19 11:59", "2023-13-19 1159", "2023-06-19 2460"})
+    EXPECT_FALSE(robot::ParseMinute(bad)) << bad;
 }
 
 class ZipFileTest : public TempDirTest {};

@@ -154,7 +154,7 @@ TEST_F(LogStoreTest, RefusesAFileThatIsNoDatabase) {
 TEST(Secrets, HashAndComparison) {
   EXPECT_EQ(robot::Sha256Hex("abc"),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_NE(robot::NewReceiptCode(), robot::NewReceiptCode());
+  EXPECT_NE(robot::RandomHex(robot::kReceiptCodeBytes), robot::RandomHex(robot::kReceiptCodeBytes));
   EXPECT_TRUE(robot::SameSecret("abc", "abc"));
   EXPECT_FALSE(robot::SameSecret("abc", "abd"));
   EXPECT_FALSE(robot::SameSecret("abc", "abcd"));

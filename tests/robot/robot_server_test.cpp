@@ -110,7 +110,6 @@ class RobotServerTest : public TempDirTest {
     RobotOptions options;
     options.dataDir = ".";
     options.period = TestPeriod();
-    options.cty = readers::kDebianCountryFile;
     options.scp = "none.scp";
     WriteFile("none.scp", "");
     options.committee = robot::Committee::FromText(

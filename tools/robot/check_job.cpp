@@ -10,15 +10,15 @@
 #include "tools/checker/check_reports.h"
 #include "tools/checker/check_run.h"
 #include "tools/checker/output_folder.h"
-#include "tools/readers/file_text.h"
 #include "tools/robot/robot_time.h"
 
 namespace kvaro::robot {
 
-CheckJob::CheckJob(LogStore& store, std::string resultsDir, std::string cty, std::string scp)
+CheckJob::CheckJob(LogStore& store, const readers::CountryFile& countries, std::string resultsDir,
+                   std::string scp)
     : store_(store),
+      countries_(countries),
       resultsDir_(std::move(resultsDir)),
-      cty_(std::move(cty)),
       scp_(std::move(scp)) {}
 
 CheckJob::~CheckJob() { Wait(); }
@@ -68,9 +68,8 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<double> deadlin
   try {
     // The checker's own defaults and rules, from its own command line.
     std::string start = MinuteText(period.first), end = MinuteText(period.last);
-    std::vector<std::string> args = {"kvaro-check", "--out", resultsDir_, "--start",
-                                     start,         "--end", end,         "--cty",
-                                     cty_,          "--scp", scp_,        "robot"};
+    std::vector<std::string> args = {"kvaro-check", "--out", resultsDir_, "--start", start,
+                                     "--end",       end,     "--scp",     scp_,      "robot"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     auto parsed = checker::ParseCheckCommand(static_cast<int>(argv.size()), argv.data());
@@ -79,10 +78,6 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<double> deadlin
     checker::CheckCommand command = std::get<checker::CheckCommand>(std::move(parsed));
     command.deadline = deadline;
 
-    readers::CountryFile countries;
-    const std::optional<std::string> ctyText =
-        readers::ReadFileText(command.countryFile, &error, readers::kMaxListBytes);
-    if (!ctyText || !countries.Load(*ctyText, error)) throw std::runtime_error(cty_ + ": " + error);
     checker::CommitteeLists lists;
     std::vector<std::string> notes;
     if (!checker::LoadCommitteeFiles(command, lists, notes, error)) throw std::runtime_error(error);
@@ -104,7 +99,7 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<double> deadlin
         checker::OutputFolder::Start(resultsDir_, error);
     if (!folder) throw std::runtime_error(error);
     const checker::Checked checked =
-        checker::CheckLogs(std::move(logs), std::move(notes), command, lists, countries,
+        checker::CheckLogs(std::move(logs), std::move(notes), command, lists, countries_,
                            [this](const char* stage, std::size_t done, std::size_t total) {
                              Progress(stage, done, total);
                            });

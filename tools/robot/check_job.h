@@ -29,8 +29,10 @@ struct CheckState {
 
 class CheckJob {
  public:
-  // `cty` and `scp` are the files named to the checker.
-  CheckJob(LogStore& store, std::string resultsDir, std::string cty, std::string scp);
+  // `countries` is the robot's country file, read once; `scp` the
+  // super-check-partial list the checker reads.
+  CheckJob(LogStore& store, const readers::CountryFile& countries, std::string resultsDir,
+           std::string scp);
   ~CheckJob();  // waits for a run to end
   CheckJob(const CheckJob&) = delete;
   CheckJob& operator=(const CheckJob&) = delete;
@@ -49,7 +51,8 @@ class CheckJob {
   void Progress(const char* stage, std::size_t done, std::size_t total);
 
   LogStore& store_;
-  std::string resultsDir_, cty_, scp_;
+  const readers::CountryFile& countries_;
+  std::string resultsDir_, scp_;
   std::mutex mutex_;
   CheckState state_;
   std::thread thread_;

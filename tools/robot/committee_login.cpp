@@ -1,42 +1,19 @@
 #include "tools/robot/committee_login.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
+#include "base/ascii.h"
 #include "tools/readers/file_text.h"
-#include "tools/robot/log_store.h"
+#include "tools/robot/secrets.h"
 
 namespace kvaro::robot {
 namespace {
 
 constexpr std::size_t kSaltBytes = 16, kKeyBytes = 32;
-
-std::string Hex(std::string_view bytes) {
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
-std::optional<std::string> FromHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-    if (ec != std::errc() || end != hex.data() + i + 2) return std::nullopt;
-    out += static_cast<char>(value);
-  }
-  return out;
-}
 
 std::string Derive(std::string_view password, std::string_view salt, int iterations,
                    std::size_t length) {
@@ -50,19 +27,12 @@ std::string Derive(std::string_view password, std::string_view salt, int iterati
   return key;
 }
 
-std::string RandomBytes(std::size_t n) {
-  std::string out(n, '\0');
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(n)) != 1)
-    throw std::runtime_error("no random bytes");
-  return out;
-}
-
 }  // namespace
 
 std::string HashPassword(std::string_view password, int iterations) {
   const std::string salt = RandomBytes(kSaltBytes);
-  return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + Hex(salt) + "$" +
-         Hex(Derive(password, salt, iterations, kKeyBytes));
+  return "pbkdf2-sha256$" + std::to_string(iterations) + "$" + HexText(salt) + "$" +
+         HexText(Derive(password, salt, iterations, kKeyBytes));
 }
 
 std::optional<Committee> Committee::FromFile(const std::string& path, std::string& error) {
@@ -84,8 +54,7 @@ std::optional<Committee> Committee::FromText(std::string_view text, const std::s
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    line = Trim(line);
     if (line.empty() || line.front() == '#') continue;
     const auto bad = [&](const char* why) {
       error = path + ":" + std::to_string(number) + ": " + why;
@@ -132,7 +101,7 @@ bool Committee::Verify(std::string_view name, std::string_view password) const {
 }
 
 std::string Sessions::Start(const std::string& member) {
-  const std::string token = Hex(RandomBytes(32));
+  const std::string token = RandomHex(32);
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> lock(mutex_);
   std::erase_if(byHash_, [now](const auto& entry) { return entry.second.expires <= now; });
@@ -142,7 +111,7 @@ std::string Sessions::Start(const std::string& member) {
         [](const auto& a, const auto& b) { return a.second.expires < b.second.expires; }));
   }
   byHash_[Sha256Hex(token)] =
-      Session{member, Hex(RandomBytes(32)), now + std::chrono::hours(kSessionHours)};
+      Session{member, RandomHex(32), now + std::chrono::hours(kSessionHours)};
   return token;
 }
 

@@ -1,12 +1,8 @@
 #include "tools/robot/log_store.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 #include <sqlite3.h>
 
 #include <array>
-#include <stdexcept>
 
 namespace kvaro::robot {
 namespace {
@@ -198,7 +194,7 @@ std::optional<Receipt> LogStore::Submit(const LogFacts& facts, std::string_view 
                                         std::int64_t receivedUnix, std::string_view earlierCode,
                                         std::string& error) {
   Receipt receipt;
-  receipt.code = NewReceiptCode();
+  receipt.code = RandomHex(kReceiptCodeBytes);
   receipt.log.facts = facts;
   receipt.log.receivedUnix = receivedUnix;
   receipt.log.sha256 = Sha256Hex(bytes);
@@ -351,37 +347,6 @@ bool LogStore::SetSetting(const std::string& name, const std::string& value, std
   if (s.Step() == SQLITE_DONE) return true;
   error = s.Error();
   return false;
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    throw std::runtime_error("SHA-256 is not available");
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < length; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
-}
-
-std::string NewReceiptCode() {
-  unsigned char random[16];
-  if (RAND_bytes(random, sizeof random) != 1)
-    throw std::runtime_error("no random bytes for a receipt code");
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : random) {
-    out += kHex[b >> 4];
-    out += kHex[b & 15];
-  }
-  return out;
-}
-
-bool SameSecret(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace kvaro::robot

@@ -7,6 +7,7 @@
 // on opening; a database of a later version is refused, never altered.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,11 +16,15 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/robot/secrets.h"
+
 struct sqlite3;
 
 namespace kvaro::robot {
 
 inline constexpr int kSchemaVersion = 1;
+// A receipt code: this many random bytes, in hex.
+inline constexpr std::size_t kReceiptCodeBytes = 16;
 
 // A log's state. Only one log of a callsign is active; a log replaced by a
 // later upload with its receipt code is replaced; a log sent without the
@@ -99,13 +104,5 @@ class LogStore {
   std::mutex mutex_;
   sqlite3* db_;
 };
-
-// The SHA-256 of the bytes in lower-case hex.
-std::string Sha256Hex(std::string_view bytes);
-// A new receipt code: 16 random bytes in hex.
-std::string NewReceiptCode();
-// Whether two secrets are equal, in time that does not depend on where they
-// differ.
-bool SameSecret(std::string_view a, std::string_view b);
 
 }  // namespace kvaro::robot

@@ -69,7 +69,7 @@ int Usage(const std::string& what) {
 
 int Robot(int argc, char** argv) {
   RobotOptions options;
-  options.cty = kvaro::readers::DefaultListFile(kvaro::readers::kDebianCountryFile);
+  std::string cty = kvaro::readers::DefaultListFile(kvaro::readers::kDebianCountryFile);
   options.scp = kvaro::readers::DefaultListFile(kvaro::readers::kDebianScpFile);
   std::string listen = "127.0.0.1:8080", passwords;
   std::optional<std::string> start, end, deadline;
@@ -110,7 +110,7 @@ int Robot(int argc, char** argv) {
     } else if (arg == "--passwords") {
       passwords = value;
     } else if (arg == "--cty") {
-      options.cty = value;
+      cty = value;
     } else if (arg == "--scp") {
       options.scp = value;
     } else if (arg == "--uploads-per-hour") {
@@ -152,10 +152,10 @@ int Robot(int argc, char** argv) {
     }
   }
   const std::optional<std::string> ctyText =
-      kvaro::readers::ReadFileText(options.cty, &error, kvaro::readers::kMaxListBytes);
+      kvaro::readers::ReadFileText(cty, &error, kvaro::readers::kMaxListBytes);
   kvaro::readers::CountryFile countries;
   if (!ctyText || !countries.Load(*ctyText, error)) {
-    std::fprintf(stderr, "kvaro-robot: %s: %s\n", Printable(options.cty).c_str(), error.c_str());
+    std::fprintf(stderr, "kvaro-robot: %s: %s\n", Printable(cty).c_str(), error.c_str());
     return 2;
   }
   if (::mkdir(options.dataDir.c_str(), 0750) != 0 && errno != EEXIST) {

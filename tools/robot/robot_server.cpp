@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/ascii.h"
 #include "tools/checker/check_reports.h"
 #include "tools/pages/html.h"
 #include "tools/readers/file_text.h"
@@ -151,12 +152,6 @@ bool PlainFileName(std::string_view name) {
   return true;
 }
 
-std::string Trimmed(std::string_view s) {
-  const std::size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1));
-}
-
 // The log named by the request's `id`, a number.
 std::optional<std::int64_t> LogId(const httplib::Request& req) {
   const std::string text = req.get_param_value("id");
@@ -195,7 +190,7 @@ struct RobotServer::Impl {
         countries(countries),
         uploads(options.uploadBurst, options.uploadsPerHour),
         failedLogins(options.failedLoginBurst, options.failedLoginsPerHour),
-        job(s, options.dataDir + "/check", options.cty, options.scp) {
+        job(s, countries, options.dataDir + "/check", options.scp) {
     std::string error;
     if (const auto text = store.Setting("deadline", error)) deadline = ParseMinute(*text);
     Routes();
@@ -223,8 +218,8 @@ struct RobotServer::Impl {
     if (options.trustProxy && (req.remote_addr == "127.0.0.1" || req.remote_addr == "::1")) {
       const std::string forwarded = req.get_header_value("X-Forwarded-For");
       const std::size_t comma = forwarded.rfind(',');
-      const std::string last =
-          Trimmed(comma == std::string::npos ? forwarded : forwarded.substr(comma + 1));
+      const std::string last(
+          Trim(std::string_view(forwarded).substr(comma == std::string::npos ? 0 : comma + 1)));
       if (!last.empty()) return last;
     }
     return req.remote_addr;
@@ -321,7 +316,7 @@ struct RobotServer::Impl {
     });
     server.Post("/admin/deadline", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Authorised(req, res, true)) return;
-      const std::string text = Trimmed(req.get_param_value("deadline"));
+      const std::string text(Trim(req.get_param_value("deadline")));
       std::optional<double> minute;
       if (!text.empty() && !(minute = ParseMinute(text)))
         return Page(
@@ -455,20 +450,20 @@ struct RobotServer::Impl {
             if (!part.filename.empty()) name = part.filename;
           }
         } else if (field == "paste") {
-          if (Trimmed(part.content).empty()) continue;
+          if (Trim(part.content).empty()) continue;
           if (!bytes.empty())
             return refuse(400,
                           {"Send the log as a file or pasted, not both; nothing was stored.", {}});
           bytes = part.content;
         } else if (field == "code") {
-          code = Trimmed(part.content);
+          code = Trim(part.content);
         } else {
           return refuse(400, {"The form has a field it should not have; nothing was stored.", {}});
         }
       }
     } else {
       bytes = req.get_param_value("paste");
-      code = Trimmed(req.get_param_value("code"));
+      code = Trim(req.get_param_value("code"));
     }
     if (code.size() > kMaxCodeBytes)
       return refuse(400, {"That is no receipt code; nothing was stored.", {}});
@@ -540,7 +535,7 @@ struct RobotServer::Impl {
   }
 
   void LoginForm(httplib::Response& res, int status, const std::string& message) {
-    const std::string token = NewReceiptCode();
+    const std::string token = RandomHex(16);
     res.set_header("Set-Cookie", Cookie(kLoginCookie, token, 3600, options.secureCookies));
     Page(res, status, LoginPage(token, message));
   }

@@ -34,7 +34,7 @@ inline constexpr std::size_t kMaxBodyBytes = kMaxUploadBytes + (std::size_t{1} <
 struct RobotOptions {
   std::string dataDir;  // the store's folder; the check writes DATA/check
   std::optional<readers::CabrilloPeriod> period;
-  std::string cty, scp;                // the checker's country file and super-check-partial list
+  std::string scp;                     // the checker's super-check-partial list
   std::optional<Committee> committee;  // none: the committee's side is closed
   bool trustProxy = false;             // take the client's address from X-Forwarded-For of a
                                        // loopback peer (a reverse proxy on the same machine)

@@ -25,16 +25,14 @@ bool LooksBinary(std::string_view text) {
 }  // namespace
 
 bool LooksLikeAdif(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  return HasTag(text, "<EOH>") || HasTag(text, "<EOR>") ||
-         (first != std::string_view::npos && text[first] == '<');
+  const std::string_view body = Trim(text);
+  return HasTag(text, "<EOH>") || HasTag(text, "<EOR>") || (!body.empty() && body.front() == '<');
 }
 
 std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::string_view bytes,
                                                const std::optional<readers::CabrilloPeriod>& period,
                                                replay::PluginScorer& scorer) {
-  if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos)
-    return Refusal{"The log is empty: choose a file or paste the log.", {}};
+  if (Trim(bytes).empty()) return Refusal{"The log is empty: choose a file or paste the log.", {}};
   if (LooksBinary(bytes))
     return Refusal{
         "This is no text file. Send the Cabrillo log (a text file that begins with "

@@ -30,8 +30,9 @@ class Walk {
 
   void Path(const std::string& path) {
     std::error_code ec;
-    if (fs::is_directory(readers::FsPath(path), ec)) {
-      Folder(readers::FsPath(path));
+    const fs::path fsPath = readers::FsPath(path);
+    if (fs::is_directory(fsPath, ec)) {
+      Folder(fsPath);
     } else {
       files_.push_back(path);  // the reader says what is wrong with it
     }

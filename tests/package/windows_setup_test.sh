@@ -37,27 +37,37 @@ mkdir -p "$host"
 cp "$setup" "$drive/setup.exe"
 
 # Runs a Windows command line as an administrator types it at the prompt,
-# through a batch file, so that no shell quotes it again.
+# through a batch file, so that no shell quotes it again. The display stays
+# up until every process of the prefix has ended, those the command started
+# and left running included (the uninstaller goes on as a copy of itself in
+# a temporary folder after the command returns); run_with_display bounds
+# the wait.
 run_batch() {  # run_batch NAME LINE
   printf '%s\r\n' "$2" > "$drive/$1.bat"
-  run_wine_retrying "$work/$1.out" "$work/$1.err" "$wine64" cmd /c "C:\\$1.bat" || true
-  /usr/lib/wine/wineserver -w
+  run_wine_retrying "$work/$1.out" "$work/$1.err" \
+    bash -c '"$1" cmd /c "$2"; /usr/lib/wine/wineserver -w' - "$wine64" "C:\\$1.bat" ||
+    fail "$1: the command or what it started did not end: $2 ($(cat "$work/$1.err"))"
 }
 
 # 1. The program-folder page, pictured under Xvfb, then the silent install.
+# The picture is taken once the window is there and two screens in a row
+# are the same (the page has been drawn), within 120 s; the message names
+# what did not come.
 picture() {
   "$wine64" 'C:\setup.exe' &
-  local setup_pid=$! shot=
-  for _ in $(seq 1 120); do
-    if xwininfo -root -tree 2>/dev/null | grep -q 'KVARO .* Setup'; then
-      sleep 2
-      import -window root "$work/screen.png" && convert "$work/screen.png" -trim "$work/page.png" && shot=1
-      break
-    fi
-    sleep 1
+  local setup_pid=$! shot= deadline=$((SECONDS + 120)) previous=
+  while [ $SECONDS -lt $deadline ] && [ -z "$shot" ]; do
+    sleep 0.5
+    xwininfo -root -tree 2>/dev/null | grep -q 'KVARO .* Setup' || continue
+    import -window root "$work/screen.png" || continue
+    local now
+    now=$(md5sum < "$work/screen.png")
+    [ "$now" = "$previous" ] && convert "$work/screen.png" -trim "$work/page.png" && shot=1
+    previous=$now
   done
   /usr/lib/wine/wineserver -k 2>/dev/null || true
   wait "$setup_pid" 2>/dev/null || true
+  [ -n "$shot" ] || echo "no settled picture of the setup program's window within 120 s" >&2
   [ -n "$shot" ]
 }
 # The function goes along as text: xvfb-run, a POSIX shell script, drops
@@ -151,7 +161,6 @@ cmp -s "$host/Plugins/KVARO.ini" "$work/kept/KVARO.ini" || fail "installing agai
 
 # 5. Uninstalling removes what setup installed, and only that.
 run_batch uninstall '"C:\Program Files\KVARO\uninstall.exe" /S'
-for _ in $(seq 1 30); do [ -e "$program/uninstall.exe" ] || break; sleep 1; done
 for f in "${installed[@]}"; do [ ! -e "$program/$f" ] || fail "left after uninstalling: $f"; done
 [ ! -e "$host/Plugins/KVARO.dll" ] || fail "left after uninstalling: Plugins\\KVARO.dll"
 [ ! -e "$program" ] || fail "the program folder is left after uninstalling"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/contest.h"
 #include "export/data_exchange.h"
 #include "platform/dialog.h"
 
@@ -11,8 +12,8 @@ namespace kvaro {
 
 class Platform;
 
-// The items of the CATEGORY box, in the order the list shows them.
-inline constexpr const char* kCategoryItems[] = {"SOABAM", "SOABRTTY", "SOABSSB", "SOABCW"};
+// The items of the CATEGORY box, in the order the list shows them, are the
+// contest's categories, kCategoryItems.
 
 class StationInfoDialog final : public DialogHandler {
  public:

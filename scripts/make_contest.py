@@ -14,16 +14,23 @@ two edits), busted serials (off by one, two digits swapped, another digit),
 NILs, dupes, X-QSO lines, wrong-band entries, QSOs outside the period,
 whole logs' clocks minutes off and clocks that jump inside a log, uniques
 that are real stations and uniques that are nobody, and stations that send
-no log, whose serials other logs miscopy. Some logs are checklogs, some
-give a transmitter column, some are Cabrillo 2.0, some 3.0, some with LF
-line ends only; every log has a valid set of categories. With
+no log, whose serials other logs miscopy. Real operators' habits besides:
+a station worked twice because the other had not logged the first contact
+(the first is a NIL, the second a dupe that confirms the other's line),
+casual entrants with logs of two or three QSOs, a wrong band logged because
+the logger still showed the band of the QSO before, reports copied wrong
+(which the contest does not judge), and files without their first or last
+line. Some logs are checklogs, some give a transmitter column, some are
+Cabrillo 2.0 with the plug-in's categories (SOABAM, SOABCW, ...), some 3.0,
+some with LF line ends only; every log has a valid set of categories. With
 --out-of-time, logs of a TIME category also operate past their allowance.
 The same seed always gives the same files, byte for byte.
 
   make_contest.py [--logs N] [--qsos Q] [--seed S] [--out-of-time] DIR
 
 DIR/logs/CALL.log holds the logs; DIR/truth.csv the status that each QSO line
-must get (callsign,line,status,corrected_call,expected,kind); DIR/period.txt
+must get (callsign,line,status,corrected_call,expected,kind,partner: the
+other station's line of the QSO as CALL:LINE, when it logged one); DIR/period.txt
 the period's first and last minute; DIR/checker-options.txt the further
 options kvaro-check needs for this truth (empty without --out-of-time).
 """
@@ -63,6 +70,10 @@ P_NIL = 0.024
 P_DUPE = 0.007
 P_X_QSO = 0.003
 P_WRONG_BAND = 0.004
+P_WORKED_TWICE = 0.004
+P_REPORT = 0.01  # a report copied wrong: 579 for 599
+P_MET_AGAIN = 0.003  # each side logged one of two meetings on the band: two NILs
+P_JITTER = 0.08  # one side's minute one off the other's, as logs of one QSO often are
 P_NOLOG_EXCHANGE = 0.02  # of the lines with a station that sent no log
 CALL_BUSTS = [("call-substitution", 35), ("call-transposition", 12), ("call-dropped", 14),
               ("call-added", 8), ("call-morse", 15), ("call-portable-added", 4),
@@ -212,12 +223,14 @@ class Line:
     """One QSO line of one station's log: the truth, and what was logged."""
     __slots__ = ("minute", "band", "mode", "call", "freq", "serial", "rcvd", "partner", "status", "kind",
                  "fix", "expected", "logged_call", "logged_rcvd", "logged_band", "logged_freq", "shift",
-                 "x_qso", "fault", "pos")
+                 "x_qso", "fault", "pos", "logged_rst", "number", "jitter")
 
     def __init__(self, minute, band, mode, call, f):
         self.minute, self.band, self.mode, self.call, self.freq = minute, band, mode, call, f
         self.serial = self.rcvd = self.shift = 0
         self.partner = self.logged_call = self.logged_rcvd = self.logged_band = self.logged_freq = None
+        self.logged_rst = self.number = None
+        self.jitter = 0
         self.status, self.kind, self.fix, self.expected = "good", "", "", ""
         self.x_qso = self.fault = False
         self.pos = 0
@@ -341,6 +354,9 @@ def main():
         [dict(categories(rnd, 3), operator="SINGLE-OP", band="ALL", mode="MIXED", time="", two_tx=False)
          for _ in range(silent)]
     timed = [bool(c["time"]) for c in cats]
+    # Casual entrants: two or three QSOs, a log of a single operator.
+    casual = [k < args.logs and k % 19 == 13 and not timed[k] and cats[k]["operator"] != "CHECKLOG"
+              for k in range(n_st)]
 
     # Each station's runs, and who is on which band and mode when.
     hot = [(pick(rnd, [(b, (DAY_BANDS if 6 <= (12 + s * SLOT // 60) % 24 < 18 else NIGHT_BANDS)[b])
@@ -369,7 +385,7 @@ def main():
         attempts += 1
         a = timed_ids[rnd.randrange(len(timed_ids))] if timed_ids and rnd.random() < timed_share else \
             rnd.randrange(n_st)
-        minute = rnd.randrange(15, MINUTES - 15)  # clocks that are minutes off stay inside the period
+        minute = rnd.randrange(MINUTES)
         slot = minute // SLOT
         bm = plans[a][slot]
         if bm is None:
@@ -389,6 +405,16 @@ def main():
         la.partner, lb.partner = lb, la
         lines[a].append(la)
         lines[b].append(lb)
+
+    # Casual entrants keep two or three of their QSOs; the others were never made.
+    for i in range(n_st):
+        if not casual[i] or len(lines[i]) <= 3:
+            continue
+        keep = set(rnd.sample(range(len(lines[i])), rnd.randint(2, 3)))
+        for k, l in enumerate(lines[i]):
+            if k not in keep:
+                lines[l.call].remove(l.partner)
+        lines[i] = [l for k, l in enumerate(lines[i]) if k in keep]
 
     # Serial numbers in time order; a station that sends no log also worked
     # stations that send none, so its serials have gaps.
@@ -432,6 +458,7 @@ def main():
             keep.append(l)
         lines[i] = keep
 
+    jumped = {}  # log: the first and last minute of its block of a jumped clock, and the jump
     # Clocks that jump inside a log: a stretch of 6 to 15 lines, or the rest
     # of the log from some line on, an hour or a day off (a date not
     # advanced at midnight); every partner of the stretch sent a log.
@@ -453,16 +480,30 @@ def main():
                 continue
             if jump == -1440 and block[0].minute < 36 * 60 or jump == 1440 and block[-1].minute >= 12 * 60:
                 continue
+            jumped[i] = (block[0].minute, block[-1].minute, jump)
             for l in block:
                 l.shift, l.kind = jump, "clock-jump"
                 l.fault = l.partner.fault = True
             break
 
+    def met_again(l):
+        """This station logged the QSO; the other logged only a second meeting on the band
+        and mode 20 to 60 minutes later, which this one did not log: each line is a NIL."""
+        p = l.partner
+        later = l.minute + rnd.randint(20, 60)
+        if later >= MINUTES:
+            return False
+        p.minute = later
+        l.status = p.status = "nil"
+        l.kind = p.kind = "met-again-nil"
+        p.partner = l.partner = None
+        return True
+
     # Errors, at most one per QSO, always on a line of a log that is sent.
     for i in range(args.logs):
         for l in list(lines[i]):
             p = l.partner
-            if l.fault or p.fault or not sends[l.call]:
+            if p is None or l.fault or p.fault or not sends[l.call]:
                 continue
             r = rnd.random()
             if r < P_BUSTED_CALL:
@@ -483,7 +524,10 @@ def main():
                 lines[l.call].remove(p)  # NIL: the other log lacks it
                 l.status = l.kind = "nil"
             elif r < P_BUSTED_CALL + P_BUSTED_EXCHANGE + P_NIL + P_DUPE:
-                copy = Line(min(MINUTES - 15, l.minute + rnd.randint(1, 20)), l.band, l.mode, l.call, l.freq)
+                later = l.minute + rnd.randint(1, 20)
+                if later >= MINUTES:
+                    continue
+                copy = Line(later, l.band, l.mode, l.call, l.freq)
                 copy.serial, copy.rcvd, copy.partner = l.serial, l.rcvd, p
                 copy.status = copy.kind = "dupe"
                 copy.fault = True
@@ -491,6 +535,26 @@ def main():
             elif r < P_BUSTED_CALL + P_BUSTED_EXCHANGE + P_NIL + P_DUPE + P_X_QSO:
                 l.x_qso = True
                 l.status = l.kind = "x-qso"
+            elif r < P_BUSTED_CALL + P_BUSTED_EXCHANGE + P_NIL + P_DUPE + P_X_QSO + P_WORKED_TWICE:
+                # The other station did not log the first contact, so this
+                # one worked it again a few minutes later: the first line is
+                # a NIL, the second a dupe that the other's line confirms.
+                gap = rnd.randint(1, 4)
+                if l.minute - gap < 0 or casual[i]:
+                    continue
+                first = Line(l.minute - gap, l.band, l.mode, l.call, l.freq)
+                first.serial, first.rcvd = l.serial, l.rcvd
+                first.status, first.kind, first.fault = "nil", "worked-twice-nil", True
+                l.status, l.kind = "dupe", "worked-twice-dupe"
+                p.kind = "worked-twice-confirmed"
+                lines[i].append(first)
+            elif r < P_BUSTED_CALL + P_BUSTED_EXCHANGE + P_NIL + P_DUPE + P_X_QSO + P_WORKED_TWICE + P_REPORT:
+                l.logged_rst = rnd.choice(["57", "58", "55"] if l.mode == "PH" else ["579", "589", "559"])
+                l.kind = "report-miscopied"
+            elif r < P_BUSTED_CALL + P_BUSTED_EXCHANGE + P_NIL + P_DUPE + P_X_QSO + P_WORKED_TWICE + P_REPORT + \
+                    (0.3 if casual[i] or casual[l.call] else P_MET_AGAIN):
+                if not met_again(l):
+                    continue
             else:
                 continue
             l.fault = p.fault = True
@@ -537,22 +601,55 @@ def main():
         return all(n.minute >= 0 and n.logged_band is None and n.band == l.band and n.shift == 0
                    and not n.x_qso for n in (ls[l.pos - 1], ls[l.pos + 1]))
 
-    # Wrong-band entries: one side logs another band; both sides' runs show
-    # the band the QSO was made on.
+    def band_before(i, l):
+        """The line before l in log i when the station came to l's band from another with it
+        and stayed on l's band for the line after: the logger may still show the band before."""
+        ls = lines[i]
+        if l.pos == 0 or l.pos + 1 >= len(ls):
+            return None
+        before, after = ls[l.pos - 1], ls[l.pos + 1]
+        if before.band == l.band or after.band != l.band or before.minute < 0 or l.minute - before.minute > 30:
+            return None
+        if any(n.logged_band is not None or n.shift or n.x_qso for n in (before, after)):
+            return None
+        return before
+
+    # Wrong-band entries: one side logs another band, while the other side
+    # stays on the band the QSO was made on. Either the logger still showed
+    # the band of the QSO before (the band and frequency of that QSO), or
+    # the operator typed another band in the middle of a run.
     for i in range(args.logs):
         for l in lines[i]:
             p = l.partner
-            if l.fault or p is None or p.fault or not sends[l.call] or rnd.random() >= P_WRONG_BAND:
+            # The band of the QSO before: only where the station just changed bands.
+            chance = P_WRONG_BAND * (12 if band_before(i, l) is not None else 1)
+            if l.fault or p is None or p.fault or not sends[l.call] or rnd.random() >= chance:
                 continue
-            if not neighbours_on(i, l) or not neighbours_on(l.call, p):
+            if not neighbours_on(l.call, p):
                 continue
-            band = l.band + rnd.choice([-1, 1])
+            before = band_before(i, l)
             a, b = min(i, l.call), max(i, l.call)
+            if before is not None and rnd.random() < 0.5:
+                band, f, kind = before.band, before.freq, "wrong-band-stale"
+            elif neighbours_on(i, l):
+                band = l.band + rnd.choice([-1, 1])
+                f, kind = (freq(rnd, band, l.mode) if 0 <= band < len(BANDS) else 0), "wrong-band"
+            else:
+                continue
             if not 0 <= band < len(BANDS) or ((a * n_st + b) * 6 + band) * 3 + MODES.index(l.mode) in worked:
                 continue
-            l.logged_band, l.logged_freq = band, freq(rnd, band, l.mode)
-            l.status = l.kind = "wrong-band"
+            l.logged_band, l.logged_freq = band, f
+            l.status, l.kind = "wrong-band", kind
             l.fault = p.fault = True
+
+    # QSOs that both logs hold without a fault: one side's minute one off.
+    for i in range(args.logs):
+        for l in lines[i]:
+            p = l.partner
+            if p is None or l.fault or p.fault or not sends[l.call] or l.call < i or l.shift or p.shift:
+                continue
+            if rnd.random() < P_JITTER and 1 <= p.minute < MINUTES - 1:
+                p.jitter = rnd.choice([-1, 1])
 
     # Stations that sent no log: some serials they sent miscopied. Where
     # the wrong serial still fits between the serials that others copied
@@ -595,12 +692,16 @@ def main():
     holders = [len({o.call for o in lines[s]}) for s in range(n_st)]  # how many logs hold each station
     logs = os.path.join(args.dir, "logs")
     os.makedirs(logs, exist_ok=True)
-    truth = ["callsign,line,status,corrected_call,expected,kind"]
+    truth = ["callsign,line,status,corrected_call,expected,kind,partner"]
     for i in range(args.logs):
         c, call, cat = lines[i], stations[i], cats[i]
-        offset = rnd.choice([2, 3, -4, 6, -7]) if rnd.random() < 0.05 and not timed[i] else 0
+        offset = rnd.choice([2, 3, -4, 6, -7]) if rnd.random() < 0.05 and not timed[i] and not casual[i] else 0
         eol = "\n" if i % 4 == 1 else "\r\n"
         head = header(cat, call, len(c) * 3)
+        if i % 37 == 17:  # a file whose first line was lost
+            head = head[1:]
+        for n, l in enumerate(c, len(head) + 1):
+            l.number = n
         held = {}
         if cat["operator"] == "CHECKLOG":
             plain = "checklog"
@@ -612,28 +713,38 @@ def main():
             plain = "good"
         body = []
         for l in c:
-            date, time = when(l.minute + offset + l.shift)
+            # A line made later inside a block of a jumped clock has that clock too.
+            lo, hi, jump = jumped.get(i, (0, -1, 0))
+            shift = l.shift or (jump if lo <= l.minute <= hi else 0)
+            date, time = when(l.minute + offset + shift + l.jitter)
             band = l.band if l.logged_band is None else l.logged_band
             rst = "59" if l.mode == "PH" else "599"
+            rcvd_rst = l.logged_rst or rst
             tag = "X-QSO:" if l.x_qso else "QSO:"
             rcvd = l.rcvd if l.logged_rcvd is None else l.logged_rcvd
             worked_call = l.logged_call or names[l.call]
             text = "%s %5d %s %s %s %-13s %s %03d    %-13s %s %03d" % (
                 tag, l.freq if l.logged_freq is None else l.logged_freq, l.mode, date, time, call, rst,
-                l.serial, worked_call, rst, rcvd)
+                l.serial, worked_call, rcvd_rst, rcvd)
             if cat["two_tx"]:
                 text += " %d" % (band % 2)
             body.append(text)
             if not l.kind:
                 if not sends[l.call]:
                     l.kind = "nolog" if holders[l.call] >= 2 else "nolog-one-log"
+                elif casual[i]:
+                    l.kind = "casual"
                 else:
                     l.kind = plain
+        tail = [] if i % 41 == 23 else ["END-OF-LOG:"]  # a file whose last line was lost
         with open(os.path.join(logs, call.replace("/", "_") + ".log"), "w", newline="") as f:
-            f.write(eol.join(head + body + ["END-OF-LOG:"]) + eol)
-        for n, l in enumerate(c, len(head) + 1):
-            truth.append("%s,%d,%s,%s,%s,%s" % (call, n, l.status, l.fix,
-                                                l.expected, l.kind))
+            f.write(eol.join(head + body + tail) + eol)
+    for i in range(args.logs):
+        for l in lines[i]:
+            p = l.partner
+            partner = "%s:%d" % (stations[l.call], p.number) if p is not None and p.number is not None else ""
+            truth.append("%s,%d,%s,%s,%s,%s,%s" % (stations[i], l.number, l.status, l.fix,
+                                                   l.expected, l.kind, partner))
     with open(os.path.join(args.dir, "truth.csv"), "w") as f:
         f.write("\n".join(truth) + "\n")
     end = START + datetime.timedelta(minutes=MINUTES - 1)

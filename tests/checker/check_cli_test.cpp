@@ -206,17 +206,36 @@ TEST_F(CheckCliTest, LintPrintsProblemsOnly) {
 // A category value that Cabrillo does not have is an error of the log, with
 // its line, in --lint and errors.txt; text typed in place of a 2.0 category
 // is a warning.
-TEST_F(CheckCliTest, LintRejectsABadCategory) {
+// The contest's categories are valid, and so are Cabrillo's; a value
+// neither knows is an error of --lint and of errors.txt, with its line; a
+// committee's own list (--categories) replaces the contest's.
+TEST_F(CheckCliTest, LintJudgesTheCategoriesAsTheContestKnowsThem) {
   WriteFile("bad.log",
             "START-OF-LOG: 3.0\nCALLSIGN: DL1KV\nCATEGORY-POWER: MEDIUM\nCATEGORY: soab\n"
             "QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 007\nEND-OF-LOG:\n");
+  WriteFile("own.log",
+            "START-OF-LOG: 2.0\nCALLSIGN: SV1ABC\nCATEGORY: SOABCW\n"
+            "QSO: 14012 CW 2013-06-15 1300 SV1ABC 599 007 DL1KV 599 001\nEND-OF-LOG:\n");
   const std::string problems =
       "bad.log:3: error: CATEGORY-POWER \"MEDIUM\" is not one of HIGH, LOW, QRP\n"
-      "bad.log:4: warning: CATEGORY \"soab\" is not a Cabrillo category; the log is grouped "
-      "under it as written\n";
-  const Outcome lint = RunCommand(KVARO_CHECK, "--lint bad.log");
+      "bad.log:4: error: CATEGORY \"soab\" is none of the contest's categories (SOABAM, SOABRTTY, "
+      "SOABSSB, SOABCW) and no Cabrillo category\n";
+  const Outcome lint = RunCommand(KVARO_CHECK, "--lint bad.log own.log");
   EXPECT_EQ(lint.status, 2);
-  EXPECT_EQ(lint.out, problems);
+  EXPECT_EQ(lint.out, problems + "own.log: no problems\n");
+  EXPECT_EQ(RunCommand(KVARO_CHECK, "--lint own.log").status, 0);
+  WriteFile("categories.txt", "SOAB OPERATOR=SINGLE-OP\n");
+  const Outcome own = RunCommand(KVARO_CHECK, "--lint --categories categories.txt own.log");
+  EXPECT_EQ(own.status, 2);
+  EXPECT_EQ(
+      own.out,
+      "own.log:3: error: CATEGORY \"SOABCW\" is none of the contest's categories (SOAB) and no "
+      "Cabrillo category\n");
+  WriteFile("broken.txt", "SOAB POWER=MEDIUM\n");
+  const Outcome broken = RunCommand(KVARO_CHECK, "--lint --categories broken.txt own.log");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.err,
+            "kvaro-check: broken.txt:1: POWER \"MEDIUM\" is not one of HIGH, LOW, QRP\n");
   fs::rename("bad.log", "logs/bad.log");
   const Outcome run = RunCommand(KVARO_CHECK, std::string("--out out ") + kPeriod + " logs");
   EXPECT_EQ(run.status, 0) << run.err;

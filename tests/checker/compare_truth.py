@@ -9,8 +9,10 @@ the checker can only estimate); how many lines the checker gave a status
 the truth does not give (false positives, per status); and the symmetry of
 checking: when A's line is good and matched to B's line, B's line is good,
 a busted call or exchange (B miscopied), wrong-band (B logged another band),
-out-of-time (B made the QSO past its hours) or an X-QSO line, and it names
-A's line back.
+out-of-time (B made the QSO past its hours), a dupe or out-of-period in B's
+own log (a line confirms whatever its own status) or an X-QSO line, and it
+names A's line back; and of the wrong-band lines, how often the side that
+logged the right band keeps its QSO (the truth's partner column).
 
 Kinds ending in -undetectable (a wrong serial of a station that sent no log
 that still fits between the serials others copied before and after) and in
@@ -95,9 +97,20 @@ def main():
             continue
         other = rows.get((row["matched_callsign"], row["matched_line"]))
         if not other or other["status"] not in ("good", "busted-call", "busted-exchange", "wrong-band", "x-qso",
-                                                "out-of-time") or \
+                                                "out-of-time", "dupe", "out-of-period") or \
                 (other["status"] != "x-qso" and (other["matched_callsign"], other["matched_line"]) != (call, line)):
             asymmetric += 1
+
+    # Wrong band: the side that logged the band right keeps its QSO.
+    innocent = innocent_kept = 0
+    for key, t in truth.items():
+        if t["status"] != "wrong-band" or not t.get("partner"):
+            continue
+        call, line = t["partner"].rsplit(":", 1)
+        right = truth.get((call, line))
+        row = rows.get((call, line))
+        innocent += 1
+        innocent_kept += row is not None and right is not None and row["status"] == right["status"]
 
     def floor_of(kind):
         if kind.endswith(("-undetectable", "-ambiguous")) or (kind == "out-of-time" and not args.operating_time):
@@ -134,6 +147,12 @@ def main():
     if missing:
         print("lines of the truth missing from qsos.csv: %d" % missing)
     print("good lines whose partner does not confirm them back: %d" % asymmetric)
+    if innocent:
+        rate = 100.0 * innocent_kept / innocent
+        low = rate < args.min_found
+        failed = failed or low
+        print("wrong band: the side that logged the right band keeps its QSO in %d of %d (%.2f%%)%s" % (
+            innocent_kept, innocent, rate, "  BELOW %.1f%%" % args.min_found if low else ""))
     if sequence_flagged or sequence_wrong:
         print("serial sequences of stations without a log: %d lines judged busted-exchange, %d rightly "
               "(precision %.2f%%); %d of the %d wrong serials that the logs can show found (%.2f%%)" % (

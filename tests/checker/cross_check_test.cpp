@@ -96,7 +96,7 @@ TEST(CrossCheck, EveryStatusFromAHandMadeContest) {
                    {-120, "BB2B", "8"},       // out of period
                    {60, "EE5E", "2", "CW", true}}),  // an X-QSO line
       Log("BB2B", {{1, "AA1A", "1"}, {52, "NO1LOG", "3"}}),
-      Log("CC3C", {{11, "AA1A", "3"}}, 7),  // a clock seven minutes fast
+      Log("CC3C", {{11, "AA1A", "3"}}, 3),  // a clock three minutes fast, too few QSOs to move it
       Log("DD4D", {{21, "AA1A", "4"}}),
       Log("EE5E", {{61, "AA1A", "9"}}),
   };
@@ -125,7 +125,7 @@ TEST(CrossCheck, EveryStatusFromAHandMadeContest) {
   EXPECT_EQ(status(3, 0), "good");
   EXPECT_EQ(r.verdicts[3][0].matchLog, 0);
   EXPECT_EQ(status(4, 0), "good");
-  EXPECT_EQ(r.offsetMinutes[2] - r.offsetMinutes[0], 7);
+  EXPECT_EQ(r.offsetMinutes[2], 0);
 }
 
 // One hand-made contest per rule of real errors; each line's status as a
@@ -165,7 +165,7 @@ TEST_F(CrossCheckRules, BustsOfTwoEditsAndSwapsAndTheCandidateThatFitsBest) {
   Check({
       Log("AA1A", {{50, "EE5F", "1", "CW", false, "20m", 14030},
                    {52, "EE5G", "2", "CW", false, "20m", 14001}}),
-      Log("EE5E", {{51, "AA1A", "1", "CW", false, "20m", 14001}}),
+      Log("EE5E", {{51, "AA1A", "2", "CW", false, "20m", 14001}}),
   });
   EXPECT_EQ(Status(0, 0), "unique");
   EXPECT_EQ(result.verdicts[0][0].possibleCalls(), std::vector<std::string>{"EE5E"});

@@ -18,11 +18,8 @@ TEST(CabrilloReader, ReadsBothVersionsAndEveryLayout) {
       "START-OF-LOG: 2.0\r\nCALLSIGN: SV1ABC/P\r\nCATEGORY: SOABAM\r\nCLAIMED-SCORE: 60\r\n"
       "QSO: 14012 CW 2013-06-15 1202 SV1ABC/P      599 001    DL1ABC        599 107\r\n"
       "QSO: 144050 RY 2013-06-15 1243 SV1ABC/P      599 004    K1AB          599 150\r\nEND-OF-LOG:\r\n");
-  // What the operator typed as the category: no Cabrillo category, so a
-  // warning, and the log's group as written.
-  ASSERT_EQ(two.problems.size(), 1u);
-  EXPECT_EQ(two.problems[0].line, 3u);
-  EXPECT_FALSE(two.problems[0].error);
+  // The plug-in's own category is the contest's.
+  EXPECT_TRUE(two.problems.empty()) << two.problems[0].text;
   EXPECT_EQ(two.version, "2.0");
   EXPECT_EQ(two.callsign, "SV1ABC/P");
   EXPECT_EQ(two.category, "SOABAM");
@@ -64,16 +61,30 @@ CabrilloLog WithHead(const std::string& head, const std::string& qsos = "") {
 }
 
 // One category, whatever the order and letter case of its tags and whether
-// it comes as 3.0 tags or as the one 2.0 line: one group of the results.
+// it comes as 3.0 tags or as the one 2.0 line: one group of the results,
+// the contest's own category when the log says one operator, all bands and
+// a mode of it, whatever else it says.
 TEST(CabrilloCategory, TagsInAnyOrderAndCaseAndThe20LineGiveOneText) {
-  const std::string warning = "3 warning: CATEGORY \"";
+  const std::string error = "3 error: CATEGORY \"";
+  const std::string notOurs =
+      "\" is none of the contest's categories (SOABAM, SOABRTTY, SOABSSB, SOABCW) and no Cabrillo "
+      "category";
   const struct {
     std::string head, category, problem = {};  // problem: the one expected, if any
   } cases[] = {
       {"CATEGORY-OPERATOR: SINGLE-OP\nCATEGORY-BAND: ALL\nCATEGORY-MODE: CW\nCATEGORY-POWER: LOW\n",
-       "SINGLE-OP ALL CW LOW"},
+       "SOABCW"},
       {"category-power:  low \nCategory-Mode: cw\nCATEGORY-BAND:All\ncategory-operator: Single-Op\n",
-       "SINGLE-OP ALL CW LOW"},
+       "SOABCW"},
+      {"CATEGORY-OPERATOR: SINGLE-OP\nCATEGORY-BAND: ALL\nCATEGORY-MODE: MIXED\n"
+       "CATEGORY-ASSISTED: ASSISTED\nCATEGORY-POWER: QRP\nCATEGORY-OVERLAY: ROOKIE\n",
+       "SOABAM"},
+      {"CATEGORY-OPERATOR: SINGLE-OP\nCATEGORY-BAND: 20M\nCATEGORY-MODE: CW\n", "SINGLE-OP 20M CW"},
+      // The plug-in's own 2.0 categories, in any letter case.
+      {"CATEGORY: SOABAM\n", "SOABAM"},
+      {"CATEGORY: soabrtty\n", "SOABRTTY"},
+      {"CATEGORY: SOABSSB\n", "SOABSSB"},
+      {"CATEGORY: SOABCW\nCATEGORY-POWER: LOW\n", "SOABCW"},
       {"CATEGORY-OVERLAY: youth\nCATEGORY-TIME: 12-hours\nCATEGORY-TRANSMITTER: two\n"
        "CATEGORY-STATION: portable\nCATEGORY-POWER: high\nCATEGORY-MODE: fm\nCATEGORY-BAND: 2m\n"
        "CATEGORY-ASSISTED: assisted\nCATEGORY-OPERATOR: multi-op\n",
@@ -82,6 +93,7 @@ TEST(CabrilloCategory, TagsInAnyOrderAndCaseAndThe20LineGiveOneText) {
       // 2.0: a word list, and the operator categories that say several things.
       {"CATEGORY: SINGLE-OP ALL LOW\n", "SINGLE-OP ALL LOW"},
       {"CATEGORY: single-op  40m qrp cw\n", "SINGLE-OP 40M CW QRP"},
+      {"CATEGORY: SINGLE-OP ALL LOW SSB\n", "SOABSSB"},
       {"CATEGORY: SINGLE-OP ALL LOW\nCATEGORY-ASSISTED: ASSISTED\n", "SINGLE-OP ASSISTED ALL LOW"},
       {"CATEGORY: SINGLE-OP-ALL\n", "SINGLE-OP ALL"},
       {"CATEGORY: SINGLE-OP-160M\n", "SINGLE-OP 160M"},
@@ -101,18 +113,12 @@ TEST(CabrilloCategory, TagsInAnyOrderAndCaseAndThe20LineGiveOneText) {
       {"CATEGORY: SWL\n", "SWL"},
       {"CATEGORY: checklog\n", "CHECKLOG"},
       {"CATEGORY: MULTI-OP\n", "MULTI-OP"},
-      // Text that names no category: kept, in capitals, with a warning.
-      {"CATEGORY: soabam\n", "SOABAM",
-       warning + "soabam\" is not a Cabrillo category; the log is grouped under it as written"},
+      // Text that names no category: kept, in capitals, with a header error.
+      {"CATEGORY: soab\n", "SOAB", error + "soab" + notOurs},
       {"CATEGORY: SINGLE-OP ALL MEDIUM\n", "SINGLE-OP ALL MEDIUM",
-       warning + "SINGLE-OP ALL MEDIUM\" is not a Cabrillo category; the log is grouped under it "
-                 "as written"},
-      {"CATEGORY: SINGLE-OP 20M 40M\n", "SINGLE-OP 20M 40M",
-       warning + "SINGLE-OP 20M 40M\" is not a Cabrillo category; the log is grouped under it as "
-                 "written"},
-      {"CATEGORY: SINGLE-OP-30M-LOW\n", "SINGLE-OP-30M-LOW",
-       warning + "SINGLE-OP-30M-LOW\" is not a Cabrillo category; the log is grouped under it as "
-                 "written"},
+       error + "SINGLE-OP ALL MEDIUM" + notOurs},
+      {"CATEGORY: SINGLE-OP 20M 40M\n", "SINGLE-OP 20M 40M", error + "SINGLE-OP 20M 40M" + notOurs},
+      {"CATEGORY: SINGLE-OP-30M-LOW\n", "SINGLE-OP-30M-LOW", error + "SINGLE-OP-30M-LOW" + notOurs},
   };
   for (const auto& c : cases) {
     const CabrilloLog log = WithHead(c.head);
@@ -121,7 +127,9 @@ TEST(CabrilloCategory, TagsInAnyOrderAndCaseAndThe20LineGiveOneText) {
               c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem})
         << c.head;
   }
-  const CabrilloCategory& multi = WithHead(cases[2].head).categories;
+  const CabrilloCategory multi =
+      WithHead("CATEGORY-TIME: 12-hours\nCATEGORY-TRANSMITTER: two\nCATEGORY-OPERATOR: multi-op\n")
+          .categories;
   EXPECT_EQ(multi.operatorKind, "MULTI-OP");
   EXPECT_EQ(multi.transmitter, "TWO");
   EXPECT_EQ(multi.Hours(), 12);
@@ -129,6 +137,10 @@ TEST(CabrilloCategory, TagsInAnyOrderAndCaseAndThe20LineGiveOneText) {
   EXPECT_TRUE(WithHead("CATEGORY: CHECKLOG\n").categories.Checklog());
   EXPECT_TRUE(WithHead("CATEGORY-OPERATOR: checklog\n").categories.Checklog());
   EXPECT_EQ(WithHead("CATEGORY: SOAB\n").categories.operatorKind, "");
+  EXPECT_TRUE(WithHead("CATEGORY: SOAB\n").problems[0].header);
+  const CabrilloCategory own = WithHead("CATEGORY: SOABCW\n").categories;
+  EXPECT_EQ(std::tie(own.operatorKind, own.band, own.mode),
+            std::make_tuple("SINGLE-OP", "ALL", "CW"));
 }
 
 // A value that is none of its tag's is an error of the log, with its line,
@@ -193,9 +205,12 @@ TEST(CabrilloCategory, TheLaterOfTwoHolds) {
        {"4 error: CATEGORY-POWER \"MEDIUM\" is not one of HIGH, LOW, QRP"}},
       {"CATEGORY: SOAB\nCATEGORY-MODE: CW\nCATEGORY: MULTI-TWO\n",
        "MULTI-OP CW TWO",
-       {"3 warning: CATEGORY \"SOAB\" is not a Cabrillo category; the log is grouped under it as "
-        "written",
+       {"3 error: CATEGORY \"SOAB\" is none of the contest's categories (SOABAM, SOABRTTY, SOABSSB, "
+        "SOABCW) and no Cabrillo category",
         "5 warning: CATEGORY given again (first on line 3); the later one holds"}},
+      {"CATEGORY: SOABCW\nCATEGORY: SOABSSB\n",
+       "SOABSSB",
+       {"4 warning: CATEGORY given again (first on line 3); the later one holds"}},
       {"CATEGORY: SINGLE-OP 20M LOW\nCATEGORY: SINGLE-OP ALL\n",
        "SINGLE-OP ALL",
        {"4 warning: CATEGORY given again (first on line 3); the later one holds"}},
@@ -273,12 +288,83 @@ TEST(CabrilloReader, ProblemsNameTheirLines) {
   EXPECT_EQ(log.qsos.size(), 10u);
   EXPECT_FALSE(log.qsos[6].readable());
   EXPECT_TRUE(log.qsos[9].readable());  // read, but reported
-  // A missing CALLSIGN is an error of the log; so is a missing start.
+  // A missing CALLSIGN is an error of the log.
   const CabrilloLog headless =
       ReadCabrillo("QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107\n");
   ASSERT_GE(headless.problems.size(), 2u);
-  EXPECT_EQ(headless.problems.front().text, "the log does not begin with START-OF-LOG:");
   EXPECT_EQ(headless.problems.back().text, "the log has no CALLSIGN: line");
+}
+
+// A file that lost its first or last line is read, with one warning each.
+TEST(CabrilloReader, AFileWithoutItsFirstOrLastLineIsRead) {
+  const std::string body =
+      "CALLSIGN: DL1KV\nCATEGORY: SOABCW\n"
+      "QSO: 14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107\n";
+  const struct {
+    std::string text;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {body + "END-OF-LOG:\n",
+       {"1 warning: the log has no START-OF-LOG: line; it is read as Cabrillo"}},
+      {"START-OF-LOG: 3.0\n" + body, {"0 warning: the log has no END-OF-LOG: line"}},
+      {body,
+       {"1 warning: the log has no START-OF-LOG: line; it is read as Cabrillo",
+        "0 warning: the log has no END-OF-LOG: line"}},
+      {"From: a mail program\nSTART-OF-LOG: 3.0\n" + body + "END-OF-LOG:\n",
+       {"1 warning: the log does not begin with START-OF-LOG: (line 2)"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(LooksLikeCabrillo(c.text)) << c.text;
+    const CabrilloLog log = ReadCabrillo(c.text);
+    EXPECT_EQ(ProblemTexts(log), c.problems) << c.text;
+    EXPECT_EQ(log.callsign, "DL1KV");
+    ASSERT_EQ(log.qsos.size(), 1u);
+    EXPECT_TRUE(log.qsos[0].readable());
+  }
+  EXPECT_FALSE(LooksLikeCabrillo("CALLSIGN: DL1KV\nNAME: no QSO line\n"));
+  EXPECT_FALSE(LooksLikeCabrillo("Dear committee, my QSO: lines follow\nCALLSIGN: DL1KV\n"));
+}
+
+// A QSO line with one column missing: the other columns' shapes tell which,
+// and no field is read from another's column.
+TEST(CabrilloReader, AQsoLineWithAColumnMissingIsReadByItsShape) {
+  const struct {
+    const char* line;
+    std::string problem;  // "error: ..." or "warning: ..." or empty
+    const char *freq, *sentCall, *sentRst, *sentExch, *call, *rcvdRst, *rcvdExch;
+  } cases[] = {
+      {"CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107",
+       "error: a QSO line without its frequency"},
+      {"14012 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107", "error: a QSO line without its mode"},
+      {"14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 107", "warning: no received report", "14012",
+       "DL1KV", "599", "001", "SV1ABC", "", "107"},
+      {"14012 CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599", "warning: a missing exchange", "14012",
+       "DL1KV", "599", "001", "SV1ABC", "599", ""},
+      {"14012 CW 2013-06-15 1300 DL1KV 001 SV1ABC 599 107", "warning: no sent report", "14012",
+       "DL1KV", "", "001", "SV1ABC", "599", "107"},
+      {"14012 CW 2013-06-15 1300 599 001 SV1ABC 599 107",
+       "warning: no own call; CALLSIGN's is taken", "14012", "DL1KV", "599", "001", "SV1ABC", "599",
+       "107"},
+      {"14012 CW 2013-06-15 1300 DL1KV 599 SV1ABC SV1ABD 599",
+       "error: a QSO line has 9 columns, not 10, and which one is missing cannot be told"},
+  };
+  for (const auto& c : cases) {
+    const CabrilloLog log = WithHead("", std::string("QSO: ") + c.line + "\n");
+    const std::vector<std::string> problems = ProblemTexts(log);
+    EXPECT_EQ(problems, c.problem.empty() ? std::vector<std::string>{}
+                                          : std::vector<std::string>{"3 " + c.problem})
+        << c.line;
+    ASSERT_EQ(log.qsos.size(), 1u);
+    EXPECT_EQ(log.qsos[0].readable(), c.freq != nullptr) << c.line;
+    if (!c.freq) continue;
+    const CabrilloQso q = log.qsos[0].Value();
+    EXPECT_EQ(std::to_string(q.freqKhz), c.freq);
+    EXPECT_EQ(
+        std::tie(q.sentCall, q.sentRst, q.sentExch, q.call, q.rcvdRst, q.rcvdExch),
+        std::make_tuple(std::string(c.sentCall), std::string(c.sentRst), std::string(c.sentExch),
+                        std::string(c.call), std::string(c.rcvdRst), std::string(c.rcvdExch)))
+        << c.line;
+  }
 }
 
 // What an entrant may send in place of a log: every limit holds with a

@@ -182,7 +182,7 @@ TEST_F(RobotServerTest, UploadGivesAReceiptAndTheLogIsListed) {
   EXPECT_EQ(receipt->status, 200);
   const std::string& page = receipt->body;
   EXPECT_EQ(Between(page, "<dd id=\"callsign\">", "<"), "SV1AAA");
-  EXPECT_EQ(Between(page, "<dd id=\"category\">", "<"), "SINGLE-OP ALL CW HIGH");
+  EXPECT_EQ(Between(page, "<dd id=\"category\">", "<"), "SOABCW");
   EXPECT_EQ(Between(page, "<dd id=\"qso-lines\">", "<"), "20");
   EXPECT_EQ(Between(page, "<dd id=\"claimed-header\">", "<"), "55");
   EXPECT_NE(Between(page, "<dd id=\"claimed-recomputed\">", "<"), "none");
@@ -201,13 +201,12 @@ TEST_F(RobotServerTest, UploadGivesAReceiptAndTheLogIsListed) {
   ASSERT_TRUE(list);
   EXPECT_EQ(Header(list, "Content-Type"), "application/json");
   EXPECT_EQ(list->body,
-            "[\n {\"callsign\": \"SV1AAA\", \"category\": \"SINGLE-OP ALL CW HIGH\", "
+            "[\n {\"callsign\": \"SV1AAA\", \"category\": \"SOABCW\", "
             "\"qso_lines\": 20, \"received\": \"" +
                 robot::IsoText(active[0].receivedUnix) + "\", \"late\": false}\n]\n");
   const auto html = client_->Get("/received");
-  EXPECT_NE(
-      html->body.find("<tr><td>SV1AAA</td><td>SINGLE-OP ALL CW HIGH</td><td class=\"n\">20</td>"),
-      std::string::npos);
+  EXPECT_NE(html->body.find("<tr><td>SV1AAA</td><td>SOABCW</td><td class=\"n\">20</td>"),
+            std::string::npos);
   // No e-mail, name or address of the entrant, though the log may give them.
   EXPECT_EQ(html->body.find("EMAIL"), std::string::npos);
 }

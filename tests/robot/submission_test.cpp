@@ -68,7 +68,7 @@ TEST_F(SubmissionTest, ReadsALogWithItsCategoryLinesAndRecomputedScore) {
   const LogFacts* facts = std::get_if<LogFacts>(&read);
   ASSERT_NE(facts, nullptr) << std::get<Refusal>(read).reason;
   EXPECT_EQ(facts->callsign, "SV1AAA");
-  EXPECT_EQ(facts->category, "SINGLE-OP ALL CW HIGH");
+  EXPECT_EQ(facts->category, "SOABCW");  // one operator, all bands, CW: the contest's own
   EXPECT_EQ(facts->qsoLines, 12);
   EXPECT_EQ(facts->claimedHeader, 999);
   // What the plug-in's core makes of the log, as kvaro-check scores it.

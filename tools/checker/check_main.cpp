@@ -46,7 +46,7 @@ class Progress {
 int Lint(const CheckCommand& command) {
   bool errors = false;
   for (const std::string& file : command.paths) {
-    const LogFile read = ReadLogFile(file, command.period);
+    const LogFile read = ReadLogFile(file, command.period, command.categories.get());
     if (!read.entrant) {
       std::printf("%s: error: %s\n", Printable(file).c_str(), read.why.c_str());
       errors = true;
@@ -71,9 +71,13 @@ int Check(int argc, char** argv) {
     std::fputs(kCheckUsage, stdout);
     return Exit(CheckExit::Checked);
   }
+  std::string error;
+  if (!LoadCategories(command, error)) {
+    std::fprintf(stderr, "kvaro-check: %s\n", Printable(error).c_str());
+    return Exit(CheckExit::Failed);
+  }
   if (command.lint) return Lint(command);
 
-  std::string error;
   const std::optional<std::string> ctyText =
       kvaro::readers::ReadFileText(command.countryFile, &error, kvaro::readers::kMaxListBytes);
   kvaro::readers::CountryFile countries;
@@ -100,7 +104,7 @@ int Check(int argc, char** argv) {
     return Exit(CheckExit::Failed);
   }
   Progress reading("reading");
-  Loaded loaded = LoadLogs(command.paths, *command.period, reading);
+  Loaded loaded = LoadLogs(command.paths, *command.period, command.categories.get(), reading);
   if (loaded.logs.empty()) {
     for (const std::string& note : loaded.notes)
       std::fprintf(stderr, "kvaro-check: %s\n", Printable(note).c_str());
@@ -117,6 +121,8 @@ int Check(int argc, char** argv) {
                 [&scoring](const char* stage, std::size_t done, std::size_t total) {
                   if (std::string_view(stage) == "scoring") scoring(done, total);
                 });
+  for (const std::string& ruling : checked.cross.unmatchedRulings)
+    std::fprintf(stderr, "kvaro-check: warning: %s\n", Printable(ruling).c_str());
   if (!WriteReports(*folder, checked, error)) {
     std::fprintf(stderr, "kvaro-check: %s\n", Printable(error).c_str());
     return Exit(CheckExit::Failed);

@@ -53,6 +53,8 @@ std::string* FileOption(CheckCommand& c, const std::string& arg) {
   if (arg == "--do-not-check") return &c.doNotCheckFile;
   if (arg == "--disqualified") return &c.disqualifiedFile;
   if (arg == "--received") return &c.receivedFile;
+  if (arg == "--rulings") return &c.rulingsFile;
+  if (arg == "--categories") return &c.categoriesFile;
   return nullptr;
 }
 
@@ -81,6 +83,11 @@ const char* const kCheckUsage =
     "                   when the list lacks it (default /usr/share/hamradio-files/MASTER.SCP,\n"
     "                   on Windows beside the program;\n"
     "                   one that cannot be read is a warning, and every such call a unique)\n"
+    "  --clock-matches N\n"
+    "                   a log's clock is moved only when N or more QSOs that match without doubt\n"
+    "                   agree on the offset, more than half of them (default 3; 1 to 1000)\n"
+    "  --check-rst      judge the signal report as a part of the exchange (the contest's exchange\n"
+    "                   is the serial number; by default the report is not judged)\n"
     "  --uniques credit|remove\n"
     "                   whether a unique scores as a good QSO (credit, the default) or nothing\n"
     "  --good-calls FILE, --bad-calls FILE\n"
@@ -99,6 +106,13 @@ const char* const kCheckUsage =
     "                   separates (default 60); the rest are out-of-time\n"
     "  --missing-min N  missing.csv lists the calls without a log that N or more logs worked\n"
     "                   (default 5)\n"
+    "  --rulings FILE   the committee's rulings on single QSOs, applied after the check (CSV:\n"
+    "                   callsign,YYYY-MM-DD HHMM,band,call,status,reason); each shows in the\n"
+    "                   entrant's report with its reason\n"
+    "  --categories FILE\n"
+    "                   the contest's categories: one a line, its name and the Cabrillo 3.0\n"
+    "                   values that fall under it (NAME OPERATOR=SINGLE-OP BAND=ALL MODE=CW);\n"
+    "                   by default SOABAM, SOABRTTY, SOABSSB and SOABCW (--lint reads it too)\n"
     "  --lint           only read the logs and print their problems, with file and line\n"
     "Exit status: 0 checked (lint: no errors), 1 usage error, 2 no log could be read, the country file\n"
     "cannot be read, DIR is busy or not a results folder, or the results cannot be written (lint:\n"
@@ -159,6 +173,12 @@ std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv)
                  std::to_string(kMaxWindowMinutes);
         }
       }
+    } else if (arg == "--check-rst") {
+      c.options.checkRst = true;
+    } else if (arg == "--clock-matches") {
+      const std::optional<int> n = hasValue ? Minutes(argv[++i], 1, 1000) : std::nullopt;
+      if (!n) return std::string("--clock-matches needs a whole number from 1 to 1000");
+      c.options.clockMatches = static_cast<std::size_t>(*n);
     } else if (arg == "--missing-min") {
       const std::optional<int> n = hasValue ? Minutes(argv[++i], 1, kMaxMissingMin) : std::nullopt;
       if (!n)

@@ -41,7 +41,10 @@ struct CheckCommand {
   // (good and bad calls, incomplete logs, logs used as evidence only,
   // disqualified logs), and when each log came in (CSV: call, time).
   std::string goodCallsFile, badCallsFile, incompleteFile, doNotCheckFile, disqualifiedFile,
-      receivedFile;
+      receivedFile, rulingsFile;
+  // The contest's categories (--categories); none given, the contest's own.
+  std::string categoriesFile;
+  std::shared_ptr<const readers::ContestCategories> categories;
   std::optional<double> deadline;  // the last minute a log may come in (OLE date)
   // --operating-time: the off-time between two operating periods.
   std::optional<int> offTimeMinutes;

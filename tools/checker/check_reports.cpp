@@ -357,6 +357,16 @@ std::string UbnReport(const Checked& c, std::size_t i) {
       }
     }
   }
+  bool ruled = false;
+  for (std::size_t j = 0; j < e.log.qsos.size(); ++j) {
+    const Verdict& v = c.cross.verdicts[i][j];
+    if (v.ruling().empty()) continue;
+    if (!ruled) r << "\nrulings (the committee's decisions on single QSOs):\n";
+    ruled = true;
+    r << "  line " << e.log.qsos[j].line() << ": " << Describe(e.log.qsos[j]) << "\n    ruled "
+      << kStatusNames[static_cast<std::size_t>(v.status)] << " (the check said "
+      << kStatusNames[static_cast<std::size_t>(v.detail->checked)] << "): " << v.ruling() << "\n";
+  }
   if (!c.results[i].penalties.empty()) {
     r << "\npenalties (points taken off besides the line's own):\n";
     for (const PenaltyLine& p : c.results[i].penalties) {
@@ -447,6 +457,8 @@ bool WriteReports(OutputFolder& folder, const Checked& c, std::string& error) {
   // Names and data of the entrants' making, escaped: no line of them can
   // pass for another.
   for (const std::string& note : c.notes) problems += readers::ControlsEscaped(note) + "\n";
+  for (const std::string& ruling : c.cross.unmatchedRulings)
+    problems += readers::ControlsEscaped(ruling) + "\n";
   for (const Entrant& e : c.logs) {
     for (const std::string& line : ProblemLines(e))
       problems += readers::ControlsEscaped(line) + "\n";

@@ -5,6 +5,7 @@
 
 #include "base/date_text.h"
 #include "tools/checker/operating_time.h"
+#include "tools/checker/rulings.h"
 #include "tools/readers/file_text.h"
 #include "tools/readers/known_calls.h"
 #include "tools/readers/text.h"
@@ -127,12 +128,40 @@ bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std:
     if (!received) return false;
     lists.received = std::move(*received);
   }
+  if (!c.rulingsFile.empty()) {
+    std::string why;
+    const std::optional<std::string> text =
+        readers::ReadFileText(c.rulingsFile, &why, readers::kMaxListBytes);
+    if (!text) {
+      error = readers::Printable(c.rulingsFile) + ": " + why;
+      return false;
+    }
+    std::optional<std::vector<Ruling>> rulings = ReadRulings(*text, c.rulingsFile, error);
+    if (!rulings) return false;
+    c.options.rulings = std::move(*rulings);
+  }
   if (c.offTimeMinutes) {
     const int offTime = *c.offTimeMinutes;
     c.options.pastAllowance = [offTime](const readers::CabrilloLog& log) {
       return PastAllowance(log, offTime);
     };
   }
+  return true;
+}
+
+bool LoadCategories(CheckCommand& c, std::string& error) {
+  if (c.categoriesFile.empty()) return true;
+  std::string why;
+  const std::optional<std::string> text =
+      readers::ReadFileText(c.categoriesFile, &why, readers::kMaxListBytes);
+  if (!text) {
+    error = readers::Printable(c.categoriesFile) + ": " + why;
+    return false;
+  }
+  std::optional<readers::ContestCategories> categories =
+      readers::ContestCategories::Read(*text, c.categoriesFile, error);
+  if (!categories) return false;
+  c.categories = std::make_shared<const readers::ContestCategories>(std::move(*categories));
   return true;
 }
 

@@ -30,14 +30,19 @@ std::optional<std::map<std::string, double>> ReadReceived(const std::string& pat
 
 // The lists the command names, read into it: the super-check-partial list
 // (a file that cannot be read adds a warning), the good and bad calls, the
-// incomplete logs, the operating-time rule. False, with `error` in one
-// line, when a list cannot be read.
+// incomplete logs, the rulings, the operating-time rule. False, with
+// `error` in one line, when a list cannot be read.
 struct CommitteeLists {
   CallSet doNotCheck, disqualified;
   std::map<std::string, double> received;
 };
 bool LoadCommitteeFiles(CheckCommand& command, CommitteeLists& lists,
                         std::vector<std::string>& warnings, std::string& error);
+
+// The contest's categories of --categories, read into the command; true
+// without one. False, with `error` in one line, for a file that cannot be
+// read or is no list of categories.
+bool LoadCategories(CheckCommand& command, std::string& error);
 
 // Whether a log that came in at the minute `receivedMinute` (an OLE date)
 // is late for the deadline's minute: one that came in within that minute is

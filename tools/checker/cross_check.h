@@ -51,6 +51,10 @@ struct VerdictDetail {
   // A line of no other log: the calls it may have been (one or two edits
   // from a call of the band and minute), when no bust could be decided.
   std::vector<std::string> possibleCalls;
+  // A line the committee ruled on: its reason, and the status the check
+  // gave before the ruling.
+  std::string ruling;
+  Status checked = Status::Good;
 };
 
 struct Verdict {
@@ -77,6 +81,7 @@ struct Verdict {
   const std::vector<std::string>& possibleCalls() const {
     return detail ? detail->possibleCalls : kNone.possibleCalls;
   }
+  const std::string& ruling() const { return detail ? detail->ruling : kNone.ruling; }
   // The detail to fill in, made when there is none.
   VerdictDetail& Detail() {
     if (!detail) detail = std::make_unique<VerdictDetail>();
@@ -101,9 +106,30 @@ struct ClockBlock {
 // this many only.
 inline constexpr std::size_t kBustCandidatesPerMinute = 32;
 
+// The committee's ruling on one QSO line: the line of the log of
+// `callsign` at `minute` (as logged) on `band` with `call` gets `status`,
+// for `reason`.
+struct Ruling {
+  std::string callsign;
+  std::int64_t minute = 0;  // minutes since 30 December 1899, as logged
+  std::string band;         // the ADIF band, lower case: "20m"
+  std::string call;
+  Status status = Status::Good;
+  std::string reason;
+  std::string where;  // "FILE:LINE", for a ruling that matches no line
+};
+
+// The fewest clear matches (one line each way on a band and mode) that
+// agree on a log's clock offset before it is moved. Measured on the
+// generated contests with small logs of real offsets and two stations
+// that met twice: with 1 or 2, small logs' clocks move on chance
+// matches; from 3 on none does, and no real offset is lost.
+inline constexpr std::size_t kDefaultClockMatches = 3;
+
 struct CheckOptions {
   readers::CabrilloPeriod period;  // the first and last minute of the contest
   int windowMinutes = 5;  // how far apart two logs' times of one QSO may be, after clock correction
+  std::size_t clockMatches = kDefaultClockMatches;
   // The super-check-partial list: a call that one log alone worked is a
   // unique only when the list lacks it. None: every such call is.
   const readers::KnownCalls* knownCalls = nullptr;
@@ -114,6 +140,11 @@ struct CheckOptions {
   // For each log, its QSO lines past the operating time its category
   // allows (out-of-time); none: no rule.
   std::function<std::vector<bool>(const readers::CabrilloLog&)> pastAllowance;
+  // Whether the report is judged as a part of the exchange (--check-rst);
+  // the contest's exchange is the serial number alone.
+  bool checkRst = false;
+  // The committee's rulings, applied after the automatic check.
+  std::vector<Ruling> rulings;
 };
 
 struct CrossCheckResult {
@@ -123,6 +154,8 @@ struct CrossCheckResult {
   // The calls that sent no log, each with the number of logs whose lines
   // worked it, in no order.
   std::vector<std::pair<std::string, std::uint32_t>> withoutLog;
+  // A line for each ruling that matches no QSO line.
+  std::vector<std::string> unmatchedRulings;
 };
 
 CrossCheckResult CrossCheck(const std::vector<Entrant>& logs, const CheckOptions& options);

@@ -117,20 +117,22 @@ class Walk {
 
 }  // namespace
 
-LogFile ReadLogFile(const std::string& file, const std::optional<readers::CabrilloPeriod>& period) {
+LogFile ReadLogFile(const std::string& file, const std::optional<readers::CabrilloPeriod>& period,
+                    const readers::ContestCategories* categories) {
   LogFile out;
   const std::optional<std::string> text = readers::ReadFileText(file, &out.why);
   if (!text) {
     out.unread = true;
   } else if (!readers::LooksLikeCabrillo(*text)) {
-    out.why = "not a Cabrillo log (it does not begin with START-OF-LOG:)";
+    out.why = "not a Cabrillo log (no START-OF-LOG: line, nor CALLSIGN: and QSO: lines)";
   } else {
-    out.entrant = Entrant{file, readers::ReadCabrillo(*text, period)};
+    out.entrant = Entrant{file, readers::ReadCabrillo(*text, period, categories)};
   }
   return out;
 }
 
 Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPeriod& period,
+                const readers::ContestCategories* categories,
                 const std::function<void(std::size_t, std::size_t)>& progress) {
   Loaded out;
   Walk walk(out);
@@ -144,7 +146,7 @@ Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPe
   std::mutex progressing;
   program::OnEveryCore([&](std::size_t) {
     for (std::size_t i; (i = next++) < files.size();) {
-      reads[i] = ReadLogFile(files[i], period);
+      reads[i] = ReadLogFile(files[i], period, categories);
       const std::size_t count = ++done;
       if (count % 64 == 0) {
         const std::lock_guard<std::mutex> lock(progressing);

@@ -32,11 +32,14 @@ struct LogFile {
   std::string why;
   bool unread = false;
 };
-LogFile ReadLogFile(const std::string& file, const std::optional<readers::CabrilloPeriod>& period);
+// `categories`: the contest's (none: its own).
+LogFile ReadLogFile(const std::string& file, const std::optional<readers::CabrilloPeriod>& period,
+                    const readers::ContestCategories* categories = nullptr);
 
 // Reads every log; `progress(done, total)` is called as it goes. Links to
 // regular files are read; links to folders are not followed.
 Loaded LoadLogs(const std::vector<std::string>& paths, const readers::CabrilloPeriod& period,
+                const readers::ContestCategories* categories,
                 const std::function<void(std::size_t, std::size_t)>& progress);
 
 }  // namespace kvaro::checker

@@ -48,55 +48,8 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
   return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
 }
 
-// The CATEGORY-* tags of Cabrillo 3.0 with their values, in the order of the
-// normalised category text.
-using CategoryField = std::string CabrilloCategory::*;
-struct CategoryTag {
-  std::string_view name;  // after "CATEGORY-"
-  CategoryField field;
-  std::span<const std::string_view> values;
-};
-
-constexpr std::string_view kOperators[] = {"SINGLE-OP", "MULTI-OP", "CHECKLOG"};
-constexpr std::string_view kAssisted[] = {"ASSISTED", "NON-ASSISTED"};
-constexpr std::string_view kBands[] = {
-    "ALL", "160M", "80M", "40M",  "20M",  "15M",  "10M",   "6M",         "4M",
-    "2M",  "222",  "432", "902",  "1.2G", "2.3G", "3.4G",  "5.7G",       "10G",
-    "24G", "47G",  "75G", "122G", "134G", "241G", "LIGHT", "VHF-3-BAND", "VHF-FM-ONLY"};
-constexpr std::string_view kModes[] = {"CW", "DIGI", "FM", "RTTY", "SSB", "MIXED"};
-constexpr std::string_view kPowers[] = {"HIGH", "LOW", "QRP"};
-constexpr std::string_view kStations[] = {
-    "DISTRIBUTED",     "FIXED",      "MOBILE", "PORTABLE", "ROVER",   "ROVER-LIMITED",
-    "ROVER-UNLIMITED", "EXPEDITION", "HQ",     "SCHOOL",   "EXPLORER"};
-constexpr std::string_view kTransmitters[] = {"ONE", "TWO", "LIMITED", "UNLIMITED", "SWL"};
-constexpr std::string_view kTimes[] = {"6-HOURS", "8-HOURS", "12-HOURS", "24-HOURS"};
-constexpr std::string_view kOverlays[] = {"CLASSIC", "ROOKIE",      "TB-WIRES",
-                                          "YOUTH",   "NOVICE-TECH", "OVER-50"};
-
-constexpr CategoryTag kCategoryTags[] = {
-    {"OPERATOR", &CabrilloCategory::operatorKind, kOperators},
-    {"ASSISTED", &CabrilloCategory::assisted, kAssisted},
-    {"BAND", &CabrilloCategory::band, kBands},
-    {"MODE", &CabrilloCategory::mode, kModes},
-    {"POWER", &CabrilloCategory::power, kPowers},
-    {"STATION", &CabrilloCategory::station, kStations},
-    {"TRANSMITTER", &CabrilloCategory::transmitter, kTransmitters},
-    {"TIME", &CabrilloCategory::time, kTimes},
-    {"OVERLAY", &CabrilloCategory::overlay, kOverlays},
-};
-constexpr std::size_t kCategoryTagCount = std::size(kCategoryTags);
-// Indexes into kCategoryTags.
-constexpr std::size_t kOperatorTag = 0, kAssistedTag = 1, kBandTag = 2, kPowerTag = 4,
-                      kStationTag = 5, kTransmitterTag = 6;
-
 bool IsOneOf(std::string_view value, std::span<const std::string_view> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-std::string ValueList(std::span<const std::string_view> values) {
-  std::string text;
-  for (std::string_view v : values) text += (text.empty() ? "" : ", ") + std::string(v);
-  return text;
 }
 
 // A category's value for one tag: the tag's index and the value.
@@ -129,10 +82,10 @@ std::vector<CategoryValue> CategoryWord(const std::string& word) {
   if (const std::size_t dash = rest.find('-'); dash != std::string_view::npos) {
     power = std::string(rest.substr(dash + 1));
     rest = rest.substr(0, dash);
-    if (!IsOneOf(power, kPowers)) return {};
   }
   constexpr std::string_view kHfBands[] = {"ALL", "160M", "80M", "40M", "20M", "15M", "10M"};
   if (!IsOneOf(rest, kHfBands)) return {};
+  if (!power.empty() && !IsOneOf(power, kCategoryTags[kPowerTag].values)) return {};
   out = {{kOperatorTag, "SINGLE-OP"}, {kBandTag, std::string(rest)}};
   if (!power.empty()) out.emplace_back(kPowerTag, power);
   return out;
@@ -140,8 +93,9 @@ std::vector<CategoryValue> CategoryWord(const std::string& word) {
 
 class Reader {
  public:
-  Reader(std::string_view text, const std::optional<CabrilloPeriod>& period)
-      : text_(text), period_(period) {}
+  Reader(std::string_view text, const std::optional<CabrilloPeriod>& period,
+         const ContestCategories& categories)
+      : text_(text), period_(period), categories_(categories) {}
 
   CabrilloLog Run() {
     std::size_t number = 0;
@@ -174,11 +128,17 @@ class Reader {
       if (Trim(line).empty()) continue;
       if (!started) {
         started = true;
-        if (Tag(line) != "START-OF-LOG")
-          Problem(number, true, "the log does not begin with START-OF-LOG:");
+        if (Tag(line) != "START-OF-LOG") firstLine_ = number;
       }
       Line(number, line);
       if (log_.ended) break;
+    }
+    // A file whose first or last line was lost is read all the same.
+    if (firstLine_ != 0) {
+      Problem(firstLine_, false,
+              startLine_ == 0 ? "the log has no START-OF-LOG: line; it is read as Cabrillo"
+                              : "the log does not begin with START-OF-LOG: (line " +
+                                    std::to_string(startLine_) + ")");
     }
     if (!log_.ended) Problem(0, false, "the log has no END-OF-LOG: line");
     if (log_.callsign.empty()) Problem(0, true, "the log has no CALLSIGN: line");
@@ -196,14 +156,14 @@ class Reader {
     return Upper(Trim(line.substr(0, colon)));
   }
 
-  void Problem(std::size_t line, bool error, std::string text) {
+  void Problem(std::size_t line, bool error, std::string text, bool header = false) {
     std::size_t& listed = error ? errorsListed_ : warningsListed_;
     if (listed == kMaxProblemsListed) {
       ++(error ? log_.unlistedErrors : log_.unlistedWarnings);
       return;
     }
     ++listed;
-    log_.problems.push_back({line, error, std::move(text)});
+    log_.problems.push_back({line, error, std::move(text), header});
   }
 
   void Line(std::size_t number, std::string_view line) {
@@ -212,6 +172,7 @@ class Reader {
         tag.empty() ? std::string_view() : Trim(line.substr(line.find(':') + 1));
     if (tag == "START-OF-LOG") {
       log_.version = std::string(value);
+      if (startLine_ == 0) startLine_ = number;
     } else if (tag == "END-OF-LOG") {
       log_.ended = true;
     } else if (tag == "CALLSIGN") {
@@ -249,12 +210,11 @@ class Reader {
     categoryLines_[tag] = number;
   }
 
-  // A 3.0 tag: CATEGORY-POWER: LOW. A value that is none of the tag's is an
-  // error; a blank one says nothing.
+  // A 3.0 tag: CATEGORY-POWER: LOW. A value that is none of the tag's is a
+  // header error; a blank one says nothing.
   void CategoryTagLine(std::size_t number, std::string_view name, std::string_view value) {
-    const auto* tag = std::find_if(std::begin(kCategoryTags), std::end(kCategoryTags),
-                                   [name](const CategoryTag& t) { return t.name == name; });
-    if (tag == std::end(kCategoryTags)) {
+    const CategoryTag* tag = FindCategoryTag(name);
+    if (!tag) {
       Problem(number, false, "CATEGORY-" + Quoted(name) + " is not a category tag; it is not read");
       return;
     }
@@ -263,16 +223,17 @@ class Reader {
     if (!IsOneOf(upper, tag->values)) {
       Problem(number, true,
               "CATEGORY-" + std::string(tag->name) + " \"" + Quoted(value) + "\" is not one of " +
-                  ValueList(tag->values));
+                  ValueList(tag->values),
+              true);
       return;
     }
-    SetCategory(static_cast<std::size_t>(tag - std::begin(kCategoryTags)), std::move(upper),
-                number);
+    SetCategory(static_cast<std::size_t>(tag - kCategoryTags.data()), std::move(upper), number);
   }
 
-  // The 2.0 line, CATEGORY: SINGLE-OP ALL LOW or CATEGORY: MULTI-TWO. Text
-  // that is no such list (an abbreviation the operator typed, "SOAB") is
-  // kept as written, in capitals, with a warning.
+  // The 2.0 line: one of the contest's categories (CATEGORY: SOABCW, as the
+  // plug-in writes it), or Cabrillo's words (CATEGORY: SINGLE-OP ALL LOW,
+  // CATEGORY: MULTI-TWO). Text that is neither (an abbreviation the operator
+  // typed, "SOAB") is kept as written, in capitals, with a header error.
   void CategoryLine(std::size_t number, std::string_view value) {
     if (categoryLine_ != 0) {
       Problem(number, false,
@@ -284,9 +245,19 @@ class Reader {
         categoryLines_[t] = 0;
       }
       unknownCategory_.clear();
+      namedCategory_.clear();
     }
     categoryLine_ = number;
     std::vector<CategoryValue> values;
+    if (const ContestCategory* own = categories_.Named(value)) {
+      // The category's values where it names one for a tag.
+      for (std::size_t t = 0; t < kCategoryTagCount; ++t) {
+        if (own->values[t].size() == 1) values.emplace_back(t, own->values[t][0]);
+      }
+      for (CategoryValue& v : values) SetCategory(v.first, std::move(v.second), number);
+      namedCategory_ = own->name;
+      return;
+    }
     std::array<bool, kCategoryTagCount> said{};
     bool known = true;
     std::vector<std::string_view> words;
@@ -302,17 +273,23 @@ class Reader {
     }
     if (!known) {
       unknownCategory_ = Upper(value);
-      Problem(number, false,
-              "CATEGORY \"" + Quoted(value) +
-                  "\" is not a Cabrillo category; the log is grouped under it as written");
+      Problem(number, true,
+              "CATEGORY \"" + Quoted(value) + "\" is none of the contest's categories (" +
+                  categories_.Names() + ") and no Cabrillo category",
+              true);
       return;
     }
     for (CategoryValue& v : values) SetCategory(v.first, std::move(v.second), number);
   }
 
-  // The text that groups the results: the values in the order of the tags,
-  // then a 2.0 text that is no category.
+  // The results group: the contest's category the values fall under; else
+  // the values in the order of the tags, then a 2.0 text that is no
+  // category.
   std::string CategoryText() const {
+    if (!namedCategory_.empty()) return namedCategory_;
+    if (unknownCategory_.empty()) {
+      if (const ContestCategory* own = categories_.Of(log_.categories)) return own->name;
+    }
     std::string text;
     for (const CategoryTag& t : kCategoryTags) {
       const std::string& value = log_.categories.*t.field;
@@ -322,16 +299,76 @@ class Reader {
     return text;
   }
 
+  // A QSO line of nine columns lacks one. The date is the third column
+  // unless the frequency or the mode is missing, which makes the line
+  // unreadable; else the calls' places tell which side lacks a column, and
+  // that side's one column is its report when it is a report as logs write
+  // them (59, 599, 5NN), else its exchange. The missing column is put in
+  // empty with a problem of the line; false, with the line's error, when
+  // the line cannot be read or its columns do not tell.
+  bool OneColumnMissing(std::size_t number, std::vector<std::string_view>& c) {
+    const auto isDate = [](std::string_view s) {
+      return s.size() == 10 && s[4] == '-' && s[7] == '-' && AllDigits(s.substr(0, 4)) &&
+             AllDigits(s.substr(5, 2)) && AllDigits(s.substr(8, 2));
+    };
+    if (!isDate(c[2])) {
+      if (isDate(c[1])) {
+        std::uint32_t khz = 0;
+        const bool frequency = !BandOfDesignator(c[0]).empty() || Number(c[0], khz);
+        Problem(number, true,
+                frequency ? "a QSO line without its mode" : "a QSO line without its frequency");
+      } else {
+        Problem(number, true, "a QSO line has 9 columns, not 10, and no date in the third");
+      }
+      return false;
+    }
+    const auto call = [](std::string_view s) { return IsPossibleCallsign(Upper(s)); };
+    const auto report = [](std::string_view s) {
+      const std::string r = Upper(s);
+      return r == "59" || r == "599" || r == "5NN";
+    };
+    const bool own = call(c[4]), at6 = call(c[6]), at7 = call(c[7]);
+    std::size_t missing = 0;
+    if (own && at7 && !at6) {  // one received column
+      missing = report(c[8]) ? 9 : 8;
+    } else if (own && at6 && !at7) {  // one sent column
+      missing = report(c[5]) ? 6 : 5;
+    } else if (!own && at6 && !at7) {
+      missing = 4;
+    } else {
+      Problem(number, true,
+              "a QSO line has 9 columns, not 10, and which one is missing cannot be told");
+      return false;
+    }
+    // A missing exchange has its warning with the line's other checks.
+    constexpr const char* kWhat[] = {"",
+                                     "",
+                                     "",
+                                     "",
+                                     "no own call; CALLSIGN's is taken",
+                                     "no sent report",
+                                     "",
+                                     "",
+                                     "no received report",
+                                     ""};
+    if (*kWhat[missing]) Problem(number, false, kWhat[missing]);
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(missing), std::string_view());
+    return true;
+  }
+
   void Qso(std::size_t number, std::string_view value, bool xQso) {
     CabrilloQso q;
     q.line = number;
     q.xQso = xQso;
     std::vector<std::string_view>& c = columns_;
     Columns(value, c);
-    // The columns without reports, as some templates have them; without the
-    // last exchange, which a blank column leaves out; or with a transmitter
+    // The columns without reports, as some templates have them; with one
+    // column missing, which the others' shapes tell; or with a transmitter
     // number at the end.
-    if (c.size() == 9) c.emplace_back();
+    if (c.size() == 9 && !OneColumnMissing(number, c)) {
+      log_.qsos.push_back(std::move(q));
+      return;
+    }
     if (c.size() == 8) {
       c.insert(c.begin() + 5, std::string_view());
       c.insert(c.begin() + 8, std::string_view());
@@ -365,7 +402,7 @@ class Reader {
       return;
     }
     q.time = *when;
-    q.sentCall = Upper(c[4]);
+    q.sentCall = c[4].empty() ? log_.callsign : Upper(c[4]);
     q.sentRst = std::string(c[5]);
     q.sentExch = Upper(c[6]);
     q.call = Upper(c[7]);
@@ -402,24 +439,20 @@ class Reader {
 
   std::string_view text_;
   const std::optional<CabrilloPeriod>& period_;
+  const ContestCategories& categories_;
+  std::size_t startLine_ = 0;              // the START-OF-LOG: line
+  std::size_t firstLine_ = 0;              // the first line that is not blank, when it is none such
   std::vector<std::string_view> columns_;  // of the QSO line being read
   CabrilloLog log_;
   std::optional<double> lastTime_;
   std::array<std::size_t, kCategoryTagCount> categoryLines_{};  // the line of each, 0 for none
   std::size_t categoryLine_ = 0;                                // the 2.0 CATEGORY: line
   std::string unknownCategory_;                                 // its text, when it is none
+  std::string namedCategory_;  // the contest's category it names, when it names one
   std::size_t errorsListed_ = 0, warningsListed_ = 0;
 };
 
 }  // namespace
-
-int CabrilloCategory::Hours() const {
-  int hours = 0;
-  const auto [end, ec] = std::from_chars(time.data(), time.data() + time.size(), hours);
-  return ec == std::errc() && std::string_view(end, time.data() + time.size() - end) == "-HOURS"
-             ? hours
-             : 0;
-}
 
 bool CabrilloLog::HasErrors() const {
   if (unlistedErrors > 0) return true;
@@ -444,12 +477,26 @@ std::string CabrilloLog::UnlistedText() const {
 bool LooksLikeCabrillo(std::string_view text) {
   text = WithoutByteOrderMark(text);
   const std::string_view start = Trim(text).substr(0, 13);
-  return Upper(start) == "START-OF-LOG:";
+  if (Upper(start) == "START-OF-LOG:") return true;
+  // A file whose first line was lost: a CALLSIGN: and a QSO: line, each at
+  // the start of a line.
+  bool callsign = false, qso = false;
+  for (std::size_t pos = 0; pos < text.size() && !(callsign && qso);) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = Trim(text.substr(pos, std::min(end - pos, std::size_t{16})));
+    pos = end + 1;
+    const std::string head = Upper(line.substr(0, 9));
+    callsign = callsign || head == "CALLSIGN:";
+    qso = qso || head.rfind("QSO:", 0) == 0;
+  }
+  return callsign && qso;
 }
 
-CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeriod>& period) {
+CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeriod>& period,
+                         const ContestCategories* categories) {
   text = WithoutByteOrderMark(text);
-  return Reader(text, period).Run();
+  return Reader(text, period, categories ? *categories : ContestCategories::Default()).Run();
 }
 
 bool IsPossibleCallsign(std::string_view call) {

@@ -19,36 +19,33 @@
 #include <vector>
 
 #include "tools/readers/cabrillo_qsos.h"
+#include "tools/readers/categories.h"
 
 namespace kvaro::readers {
-
-// The categories of a log, each value normalised (upper case, as Cabrillo
-// 3.0 names it); empty when the log does not give it.
-struct CabrilloCategory {
-  std::string operatorKind, assisted, band, mode, power, station, transmitter, time, overlay;
-
-  bool Checklog() const { return operatorKind == "CHECKLOG"; }
-  // The hours of a TIME category ("6-HOURS": 6); 0 without one.
-  int Hours() const;
-};
 
 struct CabrilloProblem {
   std::size_t line = 0;  // 0: the log as a whole
   bool error = false;    // else a warning
   std::string text;
+  // A header value the contest does not know (a category none of the
+  // contest's and no Cabrillo value): an error where the log is judged, a
+  // warning where the operator only wants a score.
+  bool header = false;
 };
 
 struct CabrilloLog {
   std::string version;   // of START-OF-LOG:
   std::string callsign;  // CALLSIGN:
-  // The text that groups the results: the values of `categories` in the
-  // order of its fields, joined by blanks ("SINGLE-OP ALL LOW CW" whatever
-  // the order and case of the tags); a 2.0 CATEGORY: that names no category
-  // ("SOAB") follows in capitals, and the log has a warning for it.
+  // The results group the log falls in: the contest's category whose
+  // values it gives (a 2.0 CATEGORY: SOABAM, or 3.0 tags that say one
+  // operator, all bands, MIXED), else the values of `categories` in the
+  // order of its fields, joined by blanks ("MULTI-OP ASSISTED ALL HIGH
+  // TWO" whatever the order and case of the tags), then a 2.0 CATEGORY text
+  // that names nothing known, in capitals.
   std::string category;
-  // From the CATEGORY-* tags of 3.0 (a value none of the tag's is an error,
-  // a tag given twice a warning, the later one holding) and from the one
-  // CATEGORY: line of 2.0 ("SINGLE-OP ALL LOW", "MULTI-TWO",
+  // From the CATEGORY-* tags of 3.0 (a value none of the tag's is a header
+  // error, a tag given twice a warning, the later one holding) and from the
+  // one CATEGORY: line of 2.0 ("SOABCW", "SINGLE-OP ALL LOW", "MULTI-TWO",
   // "SINGLE-OP-40M-QRP").
   CabrilloCategory categories;
   std::optional<long long> claimedScore;
@@ -65,7 +62,8 @@ struct CabrilloLog {
 };
 
 // Whether the text is a Cabrillo log: its first line that is not blank
-// begins with START-OF-LOG:.
+// begins with START-OF-LOG:, or it has a CALLSIGN: line and a QSO: line
+// (a file whose first line was lost).
 bool LooksLikeCabrillo(std::string_view text);
 
 // The OLE dates of a period's first and last minute, for the warnings about
@@ -74,8 +72,10 @@ struct CabrilloPeriod {
   double first = 0.0, last = 0.0;
 };
 
+// `categories`: the contest's; none, the contest's default list.
 CabrilloLog ReadCabrillo(std::string_view text,
-                         const std::optional<CabrilloPeriod>& period = std::nullopt);
+                         const std::optional<CabrilloPeriod>& period = std::nullopt,
+                         const ContestCategories* categories = nullptr);
 
 // Whether a callsign could be one: letters, digits and slashes, at least one
 // of each of a letter and a digit, 3 to 15 characters.

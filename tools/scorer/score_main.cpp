@@ -71,10 +71,15 @@ ReadLog Read(const ScoreCommand& command, const std::string& text, const Country
     for (const CabrilloProblem& p : cabrillo.problems) {
       const std::string where =
           file + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": ";
-      if (p.error && !command.reading.skipBadRecords) {
+      // A header value the contest does not know leaves the score as it
+      // is: the operator gets it, with the line to mend before sending.
+      if (p.error && !p.header && !command.reading.skipBadRecords) {
         return {{}, {}, BadInput(where.substr(0, where.size() - 2), p.text)};
       }
-      Warn(where + p.text + (p.error ? "; the line is left out" : ""));
+      Warn(where + p.text +
+           (p.header ? "; the score does not depend on it, but mend the line before sending the log"
+            : p.error ? "; the line is left out"
+                      : ""));
       out.readerWarnings.push_back(
           (p.line ? "line " + std::to_string(p.line) + ": " : std::string()) + Printable(p.text));
     }

@@ -244,6 +244,38 @@ TEST_F(CheckCliTest, LintJudgesTheCategoriesAsTheContestKnowsThem) {
       << errors;
 }
 
+// The committee rules on one QSO: the next check applies it, the entrant's
+// report shows it with its reason, and a ruling of no line is named.
+TEST_F(CheckCliTest, TheCommitteesRulingsReachTheReports) {
+  WriteFile("none.scp", "");
+  WriteFile("rulings.csv",
+            "callsign,time,band,call,status,reason\n"
+            "DL1KV,2013-06-15 1310,20m,K1ZZ,good,\"K1ZZ's QSL card, seen by the committee\"\n"
+            "DL1KV,2013-06-15 1400,20m,K1ZZ,nil,a line the log does not have\n");
+  const Outcome run =
+      RunCommand(KVARO_CHECK, std::string("--out out --scp none.scp --rulings rulings.csv ") +
+                                  kPeriod + " logs");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "kvaro-check: warning: rulings.csv:3: the ruling matches no QSO line\n");
+  EXPECT_NE(ReadFile("out/qsos.csv").find("DL1KV,logs/a.log,6,good,,,,\n"), std::string::npos);
+  const std::string report = ReadFile("out/ubn/DL1KV.txt");
+  EXPECT_NE(report.find("\nrulings (the committee's decisions on single QSOs):\n"
+                        "  line 6: 2013-06-15 1310 20m CW K1ZZ sent 599 002 received 599 011\n"
+                        "    ruled good (the check said unique): K1ZZ's QSL card, seen by the "
+                        "committee\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(ReadFile("out/errors.txt").find("rulings.csv:3: the ruling matches no QSO line\n"),
+            std::string::npos);
+  WriteFile("rulings.csv", "DL1KV,2013-06-15 1310,20m,K1ZZ,fine,why\n");
+  const Outcome bad =
+      RunCommand(KVARO_CHECK, std::string("--out out --rulings rulings.csv ") + kPeriod + " logs");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("kvaro-check: rulings.csv:1: \"fine\" is none of good, dupe,"),
+            std::string::npos)
+      << bad.err;
+}
+
 // A checklog's lines are checked and are evidence for the other logs, but
 // the log is not ranked: it stands apart at the end of the results.
 TEST_F(CheckCliTest, AChecklogIsEvidenceButNotRanked) {

@@ -5,6 +5,8 @@
 
 #include "tools/readers/call_similarity.h"
 #include "tools/checker/cross_check.h"
+#include "tools/checker/rules/rules.h"
+#include "tools/checker/rulings.h"
 #include "tools/readers/known_calls.h"
 
 namespace kvaro::checker {
@@ -58,6 +60,7 @@ struct Line {
   bool x = false;
   std::string band = "20m";
   std::uint32_t khz = 14025;
+  std::string rcvdRst = "599";
 };
 
 Entrant Log(const std::string& callsign, const std::vector<Line>& lines, int clockOffset = 0) {
@@ -75,7 +78,8 @@ Entrant Log(const std::string& callsign, const std::vector<Line>& lines, int clo
     q.mode = l.mode;
     q.time = 45000.5 + (l.minute + clockOffset) / 1440.0;
     q.sentCall = callsign;
-    q.sentRst = q.rcvdRst = "599";
+    q.sentRst = "599";
+    q.rcvdRst = l.rcvdRst;
     q.sentExch = std::to_string(++serial);
     q.call = l.call;
     q.rcvdExch = l.rcvd;
@@ -266,6 +270,214 @@ TEST_F(CrossCheckRules, TheCommitteesListsAndTheKnownCalls) {
   EXPECT_EQ(Status(0, 3), "busted-call");
   EXPECT_EQ(Status(0, 4), "good");
   EXPECT_EQ(Status(2, 1), "out-of-time");
+}
+
+// A line confirms its partner's whatever its own status in its own log; of
+// a log's lines naming one station on a band and mode, the one nearest in
+// time pairs, and of two equally near the first.
+TEST_F(CrossCheckRules, EveryConfirmationCountsAndTheNearestLinePairs) {
+  Check({
+      Log("AA1A", {{13, "BB2B", "2"}, {30, "CC3C", "1"}}),
+      // AA1A did not log their first QSO, at 10, so BB2B worked it again.
+      Log("BB2B", {{10, "AA1A", "1"}, {13, "AA1A", "2"}}),
+      // CC3C logged their QSO twice in one minute.
+      Log("CC3C", {{30, "AA1A", "2"}, {30, "AA1A", "2"}}),
+  });
+  EXPECT_EQ(Status(1, 0), "nil");
+  EXPECT_EQ(Status(1, 1), "dupe");
+  EXPECT_EQ(Status(0, 0), "good");
+  EXPECT_EQ(result.verdicts[0][0].matchQso, 1u);
+  EXPECT_EQ(Status(2, 0), "good");
+  EXPECT_EQ(Status(2, 1), "dupe");
+  EXPECT_EQ(Status(0, 1), "good");
+  EXPECT_EQ(result.verdicts[0][1].matchQso, 0u);
+  // A line out of the period by its own log's clock, one QSO too few to
+  // move, still confirms the other's.
+  Check({Log("AA1A", {{2, "BB2B", "1"}}), Log("BB2B", {{-2, "AA1A", "1"}})});
+  EXPECT_EQ(Status(0, 0), "good");
+  EXPECT_EQ(Status(1, 0), "out-of-period");
+}
+
+TEST_F(CrossCheckRules, AClockMovesOnlyOnEvidence) {
+  // AA1A's three QSOs: one matches exactly, and two stations logged AA1A
+  // an hour later than AA1A logged them (each side logged one of two
+  // meetings): no clock moves, and the exact match stays a QSO.
+  Check({
+      Log("AA1A", {{10, "BB2B", "1"}, {20, "CC3C", "1"}, {30, "DD4D", "1"}}),
+      Log("BB2B", {{10, "AA1A", "1"}}),
+      Log("CC3C", {{80, "AA1A", "2"}}),
+      Log("DD4D", {{90, "AA1A", "3"}}),
+  });
+  EXPECT_EQ(result.offsetMinutes, (std::vector<int>{0, 0, 0, 0}));
+  EXPECT_EQ(Status(0, 0), "good");
+  EXPECT_EQ(Status(1, 0), "good");
+  EXPECT_EQ(Status(0, 1), "nil");
+  EXPECT_EQ(Status(2, 0), "nil");
+  // One pair two minutes apart moves nothing, so a pair four minutes apart
+  // stays a QSO.
+  Check({Log("AA1A", {{10, "BB2B", "1"}, {20, "CC3C", "1"}}), Log("BB2B", {{12, "AA1A", "1"}}),
+         Log("CC3C", {{24, "AA1A", "2"}})});
+  EXPECT_EQ(result.offsetMinutes, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(Status(0, 1), "good");
+  EXPECT_EQ(Status(2, 0), "good");
+  // Three that agree move EE5E's clock, seven minutes fast. FF6F's clock
+  // is as fast, on one QSO: the corrected times disagree, the logged ones
+  // confirm, and the QSO stands.
+  Check({
+      Log("EE5E", {{10, "AA1A", "1"}, {20, "BB2B", "1"}, {30, "CC3C", "1"}, {40, "FF6F", "1"}}, 7),
+      Log("AA1A", {{10, "EE5E", "1"}}),
+      Log("BB2B", {{20, "EE5E", "2"}}),
+      Log("CC3C", {{30, "EE5E", "3"}}),
+      Log("FF6F", {{40, "EE5E", "4"}}, 7),
+  });
+  EXPECT_EQ(result.offsetMinutes, (std::vector<int>{7, 0, 0, 0, 0}));
+  for (std::size_t log = 0; log < 5; ++log) EXPECT_EQ(Status(log, 0), "good") << log;
+  EXPECT_EQ(Status(0, 3), "good");
+}
+
+// AA1A's clock is four minutes slow, as its matches show: its first QSO,
+// logged a minute before the start, was made in the period.
+TEST_F(CrossCheckRules, ThePeriodIsJudgedOnTheCorrectedClock) {
+  Check({
+      Log("AA1A", {{3, "BB2B", "1"}, {20, "CC3C", "1"}, {30, "DD4D", "1"}, {40, "EE5E", "1"}}, -4),
+      Log("BB2B", {{3, "AA1A", "1"}}),
+      Log("CC3C", {{20, "AA1A", "2"}}),
+      Log("DD4D", {{30, "AA1A", "3"}}),
+      Log("EE5E", {{40, "AA1A", "4"}}),
+  });
+  EXPECT_EQ(result.offsetMinutes[0], -4);
+  for (std::size_t log = 0; log < 5; ++log) EXPECT_EQ(Status(log, 0), "good") << log;
+}
+
+// The serial number is the exchange: a report copied wrong costs nothing
+// unless the committee asks (--check-rst), and cut numbers are digits. A
+// busted exchange names what the other side sent.
+TEST_F(CrossCheckRules, TheExchangeIsTheSerialNumber) {
+  const std::vector<Entrant> logs = {
+      Log("AA1A", {{10, "BB2B", "1", "CW", false, "20m", 14025, "579"},
+                   {20, "CC3C", "TT1"},
+                   {30, "DD4D", "3"}}),
+      Log("BB2B", {{10, "AA1A", "1"}}),
+      Log("CC3C", {{20, "AA1A", "2"}}),
+      Log("DD4D", {{30, "AA1A", "3"}}),
+  };
+  Check(logs);
+  EXPECT_EQ(Status(0, 0), "good");
+  EXPECT_EQ(Status(0, 1), "good");
+  EXPECT_EQ(Status(0, 2), "busted-exchange");
+  EXPECT_EQ(result.verdicts[0][2].expected(), "1");
+  options.checkRst = true;
+  Check(logs);
+  EXPECT_EQ(Status(0, 0), "busted-exchange");
+  EXPECT_EQ(result.verdicts[0][0].expected(), "599 1");
+  EXPECT_TRUE(SameExchange("TT5", "005"));
+  EXPECT_TRUE(SameExchange("ANE", "195"));
+  EXPECT_FALSE(SameExchange("TT5", "006"));
+  EXPECT_FALSE(SameExchange("NY", "ny"));
+}
+
+// AA1A logged its 20 m QSO with BB2B at 30 as a 40 m one; at 60 they worked
+// on 40 m. The wrong-band line is no first QSO on 40 m.
+TEST_F(CrossCheckRules, AWrongBandLineIsNoFirstQsoForDupes) {
+  Check({
+      Log("AA1A", {{29, "XX1X", "1"},
+                   {30, "BB2B", "2", "CW", false, "40m", 7025},
+                   {31, "XX2X", "3"},
+                   {60, "BB2B", "4", "CW", false, "40m", 7025}}),
+      Log("BB2B", {{28, "YY1Y", "1"},
+                   {30, "AA1A", "2"},
+                   {32, "YY2Y", "3"},
+                   {60, "AA1A", "4", "CW", false, "40m", 7025}}),
+  });
+  EXPECT_EQ(Status(0, 1), "wrong-band");
+  EXPECT_EQ(Status(0, 3), "good");
+  EXPECT_EQ(Status(1, 1), "good");
+  EXPECT_EQ(Status(1, 3), "good");
+}
+
+// When the neighbouring lines do not tell, the minutes around do: AA1A came
+// from 40 m to 20 m and logged the QSO on the band before, while BB2B,
+// which had come from 40 m too, stayed on 20 m. A frequency at its band's
+// lower edge is a logger's default.
+TEST_F(CrossCheckRules, TheMinutesAroundAndTheBandEdgeTellTheWrongBand) {
+  Check({
+      Log("AA1A", {{5, "XX1X", "1", "CW", false, "40m", 7020},
+                   {10, "XX2X", "1", "CW", false, "40m", 7020},
+                   {20, "BB2B", "2", "CW", false, "40m", 7020},
+                   {22, "XX3X", "3"},
+                   {24, "XX4X", "4"},
+                   {26, "XX5X", "5"}}),
+      Log("BB2B", {{18, "YY1Y", "1", "CW", false, "40m", 7030},
+                   {20, "AA1A", "3"},
+                   {21, "YY2Y", "2"},
+                   {23, "YY3Y", "3"},
+                   {25, "YY4Y", "4"},
+                   {27, "YY5Y", "5"}}),
+  });
+  EXPECT_EQ(Status(0, 2), "wrong-band");
+  EXPECT_EQ(Status(1, 1), "good");
+  Check({Log("AA1A", {{30, "BB2B", "1", "CW", false, "40m", 7000}}),
+         Log("BB2B", {{30, "AA1A", "1"}})});
+  EXPECT_EQ(Status(0, 0), "wrong-band");
+  EXPECT_EQ(Status(1, 0), "good");
+}
+
+// The committee's rulings come after the check: the ruled line keeps the
+// reason and what the check said; a ruling of no line is reported.
+TEST_F(CrossCheckRules, TheCommitteesRulingsComeLast) {
+  const auto minute = [](int m) { return Minute(45000.5 + m / 1440.0); };
+  options.rulings = {
+      {"AA1A", minute(30), "20m", "CC3C", Status::Good, "CC3C's log lost a page", "r.csv:2"},
+      {"AA1A", minute(99), "20m", "CC3C", Status::Nil, "no such QSO", "r.csv:3"},
+      {"ZZ9ZZ", minute(30), "20m", "AA1A", Status::Nil, "no such log", "r.csv:4"}};
+  Check({Log("AA1A", {{10, "CC3C", "1"}, {30, "CC3C", "1", "SSB"}}),
+         Log("CC3C", {{10, "AA1A", "1"}})});
+  EXPECT_EQ(Status(0, 1), "good");
+  EXPECT_EQ(result.verdicts[0][1].ruling(), "CC3C's log lost a page");
+  EXPECT_EQ(result.verdicts[0][1].detail->checked, Status::Nil);
+  EXPECT_EQ(
+      result.unmatchedRulings,
+      (std::vector<std::string>{"r.csv:3: the ruling matches no QSO line",
+                                "r.csv:4: the ruling matches no QSO line (no log of ZZ9ZZ)"}));
+}
+
+TEST(Rulings, AreReadFromTheCommitteesFile) {
+  std::string error;
+  const std::optional<std::vector<Ruling>> rulings = ReadRulings(
+      "callsign,time,band,call,status,reason\n"
+      "# the committee's meeting of 3 July\n"
+      "aa1a, 2023-06-17 1230 ,20M,cc3c,Good,\"CC3C's log lost a page, as its letter says\"\r\n",
+      "r.csv", error);
+  ASSERT_TRUE(rulings) << error;
+  ASSERT_EQ(rulings->size(), 1u);
+  const Ruling& r = (*rulings)[0];
+  EXPECT_EQ(std::tie(r.callsign, r.band, r.call, r.status, r.reason, r.where),
+            std::make_tuple(std::string("AA1A"), std::string("20m"), std::string("CC3C"),
+                            Status::Good, std::string("CC3C's log lost a page, as its letter says"),
+                            std::string("r.csv:3")));
+  EXPECT_EQ(
+      RulingLine(r),
+      "AA1A,2023-06-17 1230,20m,CC3C,good,\"CC3C's log lost a page, as its letter says\"\r\n");
+  const struct {
+    const char *text, *error;
+  } bad[] = {
+      {"AA1A,2023-06-17 1230,20m,CC3C,good\n",
+       "r.csv:1: not callsign,time,band,call,status,reason"},
+      {"AA1A,2023-06-17 12:30,20m,CC3C,good,why\n",
+       "r.csv:1: \"2023-06-17 12:30\" is not YYYY-MM-DD HHMM"},
+      {"AA1A,2023-06-17 1230,30x,CC3C,good,why\n",
+       "r.csv:1: \"30x\" is no band (as 20m, 2m, 70cm)"},
+      {"AA1A,2023-06-17 1230,20m,CC3C,fine,why\n",
+       "r.csv:1: \"fine\" is none of good, dupe, nil, busted-call, busted-exchange, unique, "
+       "out-of-period, invalid, x-qso, wrong-band, out-of-time"},
+      {"AA1A,2023-06-17 1230,20m,CC3C,good,\n", "r.csv:1: a ruling gives its reason"},
+      {"AA1A,2023-06-17 1230,20m,CC3C,good,\"why\n", "r.csv:1: a quote is not closed"},
+      {",2023-06-17 1230,20m,CC3C,good,why\n", "r.csv:1: a ruling names a log and a call"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(ReadRulings(c.text, "r.csv", error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
 }
 
 }  // namespace

@@ -43,9 +43,14 @@ TEST_F(SubmissionTest, RefusesWhatIsNoGoodCabrilloLog) {
       {"ADIF without a header", "<call:5>DL1AB<qso_date:8>20230617<eor>", "This is an ADIF file",
        nullptr},
       {"other text", "Dear committee,\nhere is my log.\n",
-       "must begin with START-OF-LOG:", nullptr},
+       "it has no START-OF-LOG: line, nor CALLSIGN: and QSO: lines", nullptr},
       {"errors", withErrors, "The log has errors", "up.log:4: error:"},
       {"no callsign", "START-OF-LOG: 3.0\nEND-OF-LOG:\n", "", ""},
+      // A category the contest does not know: refused with the allowed values and the line.
+      {"category", "START-OF-LOG: 2.0\nCALLSIGN: SV1AAA\nCATEGORY: SOAB\nEND-OF-LOG:\n",
+       "The log has errors",
+       "up.log:3: error: CATEGORY \"SOAB\" is none of the contest's categories (SOABAM, SOABRTTY, "
+       "SOABSSB, SOABCW) and no Cabrillo category"},
   };
   for (const auto& c : cases) {
     const auto read = Read(c.bytes);

@@ -186,6 +186,38 @@ TEST_F(ScoreCliTest, LogsOfOtherPrograms) {
   }
 }
 
+// Header values that loggers write and the contest does not know leave the
+// operator's score as it is: each is a warning with its line to mend.
+// A QSO line that cannot be read still refuses the log.
+TEST_F(ScoreCliTest, HeaderValuesTheContestDoesNotKnowAreWarnings) {
+  const std::string head =
+      "START-OF-LOG: 3.0\r\nCALLSIGN: DL1KV\r\nCATEGORY-OPERATOR: JOHN\r\n"
+      "CATEGORY-MODE: CW/Digital\r\nCATEGORY-TIME: 4.5 HRS\r\nCATEGORY-OVERLAY: WIRES\r\n"
+      "QSO: 14025 CW 2023-06-17 1200 DL1KV 599 001 SV1ABC 599 001\r\n";
+  WriteFile("odd.cbr", head + "END-OF-LOG:\r\n");
+  const Outcome run = Score("odd.cbr");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Total\t 1\t"), std::string::npos) << run.out;
+  const std::string mend =
+      "; the score does not depend on it, but mend the line before sending the log\n";
+  EXPECT_EQ(
+      run.err,
+      "kvaro-score: warning: odd.cbr:3: CATEGORY-OPERATOR \"JOHN\" is not one of SINGLE-OP, "
+      "MULTI-OP, CHECKLOG" +
+          mend +
+          "kvaro-score: warning: odd.cbr:4: CATEGORY-MODE \"CW/Digital\" is not one of CW, DIGI, "
+          "FM, RTTY, SSB, MIXED" +
+          mend +
+          "kvaro-score: warning: odd.cbr:5: CATEGORY-TIME \"4.5 HRS\" is not one of 6-HOURS, "
+          "8-HOURS, 12-HOURS, 24-HOURS" +
+          mend +
+          "kvaro-score: warning: odd.cbr:6: CATEGORY-OVERLAY \"WIRES\" is not one of CLASSIC, "
+          "ROOKIE, TB-WIRES, YOUTH, NOVICE-TECH, OVER-50" +
+          mend);
+  WriteFile("bad.cbr", head + "QSO: 99999 CW 2023-06-17 1201 DL1KV 599 002 SV1ABD 599 002\r\n");
+  EXPECT_EQ(Score("bad.cbr").status, 2);
+}
+
 TEST_F(ScoreCliTest, BadRecordsAreLeftOutOnlyWhenAskedTo) {
   WriteFile("log.adi", std::string(kGood) + "<CALL:2>K1<QSO_DATE:8>20230617<FOO><EOR>\n" + kGood);
   EXPECT_EQ(Score("log.adi").status, 2);

@@ -46,7 +46,8 @@ std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::strin
           "file with kvaro-score --export --call YOURCALL YOURLOG.adi, which writes "
           "YOURCALL.cbr beside it. Then send that file.",
           {}};
-    return Refusal{"This is no Cabrillo log: its first line must begin with START-OF-LOG:.", {}};
+    return Refusal{
+        "This is no Cabrillo log: it has no START-OF-LOG: line, nor CALLSIGN: and QSO: lines.", {}};
   }
   checker::Entrant entrant{std::string(name), readers::ReadCabrillo(bytes, period)};
   const readers::CabrilloLog& log = entrant.log;

@@ -26,7 +26,7 @@ some with LF line ends only; every log has a valid set of categories. With
 --out-of-time, logs of a TIME category also operate past their allowance.
 The same seed always gives the same files, byte for byte.
 
-  make_contest.py [--logs N] [--qsos Q] [--seed S] [--out-of-time] DIR
+  make_contest.py [--logs N] [--qsos Q] [--seed S] [--out-of-time] [--casual-offsets] DIR
 
 DIR/logs/CALL.log holds the logs; DIR/truth.csv the status that each QSO line
 must get (callsign,line,status,corrected_call,expected,kind,partner: the
@@ -326,6 +326,9 @@ def main():
     parser.add_argument("--logs", type=int, default=60, help="stations that send a log")
     parser.add_argument("--qsos", type=int, default=120, help="QSO lines per log, on average")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--casual-offsets", action="store_true",
+                        help="more casual entrants, half of them with a clock minutes off (for measuring "
+                             "how much evidence a clock needs)")
     parser.add_argument("--out-of-time", action="store_true",
                         help="TIME-category logs also operate past their allowance (kvaro-check --operating-time)")
     args = parser.parse_args()
@@ -355,8 +358,8 @@ def main():
          for _ in range(silent)]
     timed = [bool(c["time"]) for c in cats]
     # Casual entrants: two or three QSOs, a log of a single operator.
-    casual = [k < args.logs and k % 19 == 13 and not timed[k] and cats[k]["operator"] != "CHECKLOG"
-              for k in range(n_st)]
+    casual = [k < args.logs and k % (7 if args.casual_offsets else 19) == (3 if args.casual_offsets else 13)
+              and not timed[k] and cats[k]["operator"] != "CHECKLOG" for k in range(n_st)]
 
     # Each station's runs, and who is on which band and mode when.
     hot = [(pick(rnd, [(b, (DAY_BANDS if 6 <= (12 + s * SLOT // 60) % 24 < 18 else NIGHT_BANDS)[b])
@@ -695,7 +698,9 @@ def main():
     truth = ["callsign,line,status,corrected_call,expected,kind,partner"]
     for i in range(args.logs):
         c, call, cat = lines[i], stations[i], cats[i]
-        offset = rnd.choice([2, 3, -4, 6, -7]) if rnd.random() < 0.05 and not timed[i] and not casual[i] else 0
+        offset = rnd.choice([2, 3, -4, 6, -7]) if (rnd.random() < 0.05 and not casual[i] or
+                                                   casual[i] and args.casual_offsets and rnd.random() < 0.5) \
+            and not timed[i] else 0
         eol = "\n" if i % 4 == 1 else "\r\n"
         head = header(cat, call, len(c) * 3)
         if i % 37 == 17:  # a file whose first line was lost

@@ -1,6 +1,7 @@
 #include "tools/checker/check_reports.h"
 
 #include <algorithm>
+#include <concepts>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
@@ -9,10 +10,11 @@
 #include <sstream>
 #include <unordered_set>
 #include <unordered_map>
+#include <functional>
 #include <thread>
 #include <string_view>
 
-#include "base/ole_date_time.h"
+#include "base/utc_minute.h"
 #include "base/contest.h"
 #include "tools/pages/html.h"
 #include "tools/pages/page_frame.h"
@@ -37,7 +39,7 @@ std::string Percent(double rate) {
 
 // A QSO line as the reports quote it.
 std::string Describe(QsoLine q) {
-  std::string out = FormatOleDate({q.time(), COleDateTime::valid}, "%Y-%m-%d %H%M");
+  std::string out = MinuteText(MinuteOfOleDate(q.time()));
   for (const std::string_view part : std::initializer_list<std::string_view>{
            " ", q.band(), " ", q.mode(), " ", q.call(), " sent ", q.sentRst(), " ", q.sentExch(),
            " received ", q.rcvdRst(), " ", q.rcvdExch()})
@@ -245,7 +247,13 @@ std::string ResultsHtml(const Checked& c) {
 
 // Each line's control bytes escaped: the other logs' data in a report
 // cannot drive the terminal that shows it.
-std::string EscapedLines(const std::string& text) {
+std::string EscapedLines(std::string text) {
+  // Most reports hold no control byte but their line ends: nothing to do.
+  if (std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 32 && c != '\n') || u == 127;
+      }))
+    return text;
   std::string out;
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t end = std::min(text.find('\n', pos), text.size());
@@ -307,11 +315,36 @@ std::string BandTable(const EntrantResult& r) {
   return t.str();
 }
 
+// Text built by appending, as an ostringstream writes it, without its cost:
+// a report is made for every one of thousands of entrants.
+class Text {
+ public:
+  Text& operator<<(std::string_view s) {
+    out_ += s;
+    return *this;
+  }
+  Text& operator<<(char c) {
+    out_ += c;
+    return *this;
+  }
+  template <std::integral T>
+  Text& operator<<(T n) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+    out_.append(digits, end);
+    return *this;
+  }
+  std::string str() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
 // One entrant's uniques, busted calls and exchanges, and NILs, with what the
 // other logs say, then the QSOs others lost through this log.
 std::string UbnReport(const Checked& c, std::size_t i) {
   const Entrant& e = c.logs[i];
-  std::ostringstream r;
+  Text r;
   r << "Log check of " << e.log.callsign << " (" << readers::ControlsEscaped(e.file) << ")\n";
   r << "Clock offset against the other logs: " << c.cross.offsetMinutes[i] << " min\n";
   if (i < c.cross.clockBlocks.size()) {
@@ -475,19 +508,30 @@ bool WriteReports(OutputFolder& folder, const Checked& c, std::string& error) {
   std::vector<std::string> callsigns;
   for (const Entrant& e : c.logs) callsigns.push_back(e.log.callsign);
   const std::vector<std::string> names = ReportNames(callsigns);
-  // The reports are made on every core, a batch at a time, and written in
-  // the order of the logs.
-  constexpr std::size_t kBatch = 256;
-  std::vector<std::string> reports(kBatch);
-  for (std::size_t from = 0; from < c.logs.size(); from += kBatch) {
-    const std::size_t count = std::min(kBatch, c.logs.size() - from);
-    std::atomic<std::size_t> next{0};
+  // The reports are made a batch at a time and written in the order of the
+  // logs: the first batch on every core, then each next batch on another
+  // thread while this one writes the batch before.
+  static constexpr std::size_t kBatch = 256;
+  const auto make = [&c](std::size_t from, std::vector<std::string>& out) {
+    out.resize(std::min(kBatch, c.logs.size() - from));
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = EscapedLines(UbnReport(c, from + k));
+  };
+  std::vector<std::string> reports, next;
+  if (!c.logs.empty()) {
+    reports.resize(std::min(kBatch, c.logs.size()));
+    std::atomic<std::size_t> at{0};
     program::OnEveryCore([&](std::size_t) {
-      for (std::size_t k; (k = next++) < count;) reports[k] = EscapedLines(UbnReport(c, from + k));
+      for (std::size_t k; (k = at++) < reports.size();) reports[k] = EscapedLines(UbnReport(c, k));
     });
-    for (std::size_t k = 0; k < count; ++k) {
+  }
+  for (std::size_t from = 0; from < c.logs.size(); from += kBatch) {
+    std::jthread making;
+    if (from + kBatch < c.logs.size()) making = std::jthread(make, from + kBatch, std::ref(next));
+    for (std::size_t k = 0; k < reports.size(); ++k) {
       if (!folder.Write("ubn/" + names[from + k], reports[k], error)) return false;
     }
+    if (making.joinable()) making.join();
+    reports.swap(next);
   }
   return folder.Finish(error);
 }

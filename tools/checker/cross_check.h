@@ -156,6 +156,12 @@ struct CrossCheckResult {
   std::vector<std::pair<std::string, std::uint32_t>> withoutLog;
   // A line for each ruling that matches no QSO line.
   std::vector<std::string> unmatchedRulings;
+  // Every call that a line names, by its number, and the number of each
+  // line's call ([log][QSO]; kNoCall for a line that could not be read), so
+  // that each call's country is found once.
+  static constexpr std::uint32_t kNoCall = UINT32_MAX;
+  std::vector<std::string> calls;
+  std::vector<std::vector<std::uint32_t>> callOf;
 };
 
 CrossCheckResult CrossCheck(const std::vector<Entrant>& logs, const CheckOptions& options);

@@ -78,6 +78,19 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
                                    const Scoring& scoring, replay::PluginScorer& scorer,
                                    const std::function<void(std::size_t, std::size_t)>& progress) {
   std::vector<EntrantResult> results(logs.size());
+  // Each call's country found once, on every core, for every log's lines.
+  std::vector<std::optional<readers::Location>> located(cross.calls.size());
+  {
+    std::atomic<std::size_t> next{0};
+    program::OnEveryCore([&](std::size_t) {
+      constexpr std::size_t kBatch = 1024;
+      for (std::size_t from; (from = next.fetch_add(kBatch)) < located.size();) {
+        for (std::size_t k = from; k < std::min(from + kBatch, located.size()); ++k)
+          located[k] = scorer.Countries().Resolve(cross.calls[k]);
+      }
+    });
+  }
+  static const std::optional<readers::Location> kNowhere;
   const auto score = [&](std::size_t i, replay::PluginScorer& by) {
     const readers::CabrilloLog& log = logs[i].log;
     const std::vector<Verdict>& verdicts = cross.verdicts[i];
@@ -99,7 +112,15 @@ std::vector<EntrantResult> Results(const std::vector<Entrant>& logs, const Cross
     const std::size_t errors =
         Count(r, Status::Nil) + Count(r, Status::BustedCall) + Count(r, Status::BustedExchange);
     r.errorRate = counted ? static_cast<double>(errors) / static_cast<double>(counted) : 0.0;
-    replay::PluginScorer::FiledAndKept scores = by.ScoreFiledAndKept(log, good);
+    replay::LocatedLines lines;
+    const bool numbered = i < cross.callOf.size() && cross.callOf[i].size() == log.qsos.size();
+    if (numbered) {
+      lines.reserve(log.qsos.size());
+      for (const std::uint32_t call : cross.callOf[i])
+        lines.push_back(call == CrossCheckResult::kNoCall ? &kNowhere : &located[call]);
+    }
+    replay::PluginScorer::FiledAndKept scores =
+        by.ScoreFiledAndKept(log, good, numbered ? &lines : nullptr);
     r.claimed = std::move(scores.filed);
     r.checked = std::move(scores.kept);
     r.bands = BandResults(log, good, r.claimed, r.checked);

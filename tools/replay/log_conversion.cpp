@@ -35,8 +35,7 @@ std::string ToHostText(std::string s, std::size_t& changed) {
 std::string Trimmed(const std::string& s) { return std::string(Trim(s)); }
 
 // Sets the contact's prefix and region; false when no entity holds its call.
-bool Locate(CallLocator& locator, ReplayContact& c) {
-  const std::optional<Location>& where = locator.Find(c.call);
+bool Locate(const std::optional<Location>& where, ReplayContact& c) {
   if (!where) return false;
   c.prefix = where->prefix;
   c.region = where->continent;
@@ -179,7 +178,7 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
     c.rstReceived = HostText(r.Get("RST_RCVD").value_or(""));
     c.exchgSent = HostText(r.Get("STX_STRING").value_or(r.Get("STX").value_or("")));
     c.exchgReceived = HostText(r.Get("SRX_STRING").value_or(r.Get("SRX").value_or("")));
-    if (!Locate(locator, c)) ++out.unknownCalls;
+    if (!Locate(locator.Find(c.call), c)) ++out.unknownCalls;
     first = std::min(first, c.time);
     last = std::max(last, c.time);
     if (plan.ownCall.empty()) {
@@ -199,7 +198,8 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
 
 std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryFile& countries,
                                           const ConversionOptions& options, std::string& error,
-                                          const std::vector<bool>* keep, CallLocator* locator) {
+                                          const std::vector<bool>* keep, CallLocator* locator,
+                                          const LocatedLines* located) {
   Conversion out;
   ReplayPlan& plan = out.plan;
   plan.ownCall = log.callsign;
@@ -227,7 +227,7 @@ std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryF
     c.rstReceived = q.rcvdRst();
     c.exchgSent = q.sentExch();
     c.exchgReceived = q.rcvdExch();
-    if (!Locate(*locator, c)) ++out.unknownCalls;
+    if (!Locate(located ? *(*located)[i] : locator->Find(c.call), c)) ++out.unknownCalls;
     first = std::min(first, c.time);
     last = std::max(last, c.time);
     plan.contacts.push_back(std::move(c));

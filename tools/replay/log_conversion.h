@@ -47,15 +47,21 @@ struct Conversion {
   std::vector<std::string> warnings;  // one line each, naming the record
 };
 
+// Where each QSO line's call is, by the line's index, when a caller that
+// reads many logs has found each call once.
+using LocatedLines = std::vector<const std::optional<Location>*>;
+
 // The same from a Cabrillo log: its readable QSO lines (not X-QSO), with the
 // own station from CALLSIGN. The caller has dealt with the lines that could
 // not be read.
 // `keep`, when given, names the QSOs to take, by index; `locator`, when
-// given, serves many logs.
+// given, serves many logs; `located`, when given, says where each line's
+// call is, and no call is looked up.
 std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryFile& countries,
                                           const ConversionOptions& options, std::string& error,
                                           const std::vector<bool>* keep = nullptr,
-                                          CallLocator* locator = nullptr);
+                                          CallLocator* locator = nullptr,
+                                          const LocatedLines* located = nullptr);
 
 // What a Cabrillo reader will refuse in the QSO lines of these contacts, as
 // the plug-in writes them: one line per kind, with the count.

@@ -45,10 +45,11 @@ std::map<std::string, std::string> PluginScorer::BandsOfLabels(
 }
 
 PluginScorer::FiledAndKept PluginScorer::ScoreFiledAndKept(const readers::CabrilloLog& log,
-                                                           const std::vector<bool>& keep) {
+                                                           const std::vector<bool>& keep,
+                                                           const LocatedLines* located) {
   std::string error;
   const std::optional<Conversion> conversion =
-      ConvertCabrillo(log, countries_, options_, error, nullptr, &locator_);
+      ConvertCabrillo(log, countries_, options_, error, nullptr, &locator_, located);
   if (!conversion) return {};
   // The plan holds the readable QSO lines that are no X-QSO lines, in order.
   std::vector<bool> kept;
@@ -58,20 +59,29 @@ PluginScorer::FiledAndKept PluginScorer::ScoreFiledAndKept(const readers::Cabril
   }
   FiledAndKept out;
   const std::map<std::string, std::string> bands = BandsOfLabels(log);
-  out.filed = Replay(bands, conversion->plan, nullptr);
-  if (std::find(kept.begin(), kept.end(), true) != kept.end())
-    out.kept = Replay(bands, conversion->plan, &kept);
-  else
+  if (std::find(kept.begin(), kept.end(), true) == kept.end()) {
+    out.filed = Replay(bands, conversion->plan, nullptr);
     out.kept = Score(log, &keep);  // no contact: as Score makes the empty log's score
+    return out;
+  }
+  // One statistics run: the kept contacts, the summary; then the others,
+  // the summary again. The summary counts contacts and distinct prefixes
+  // and Greek calls per band, which do not depend on the contacts' order.
+  out.kept = Replay(bands, conversion->plan, &kept);
+  std::vector<bool> rest(kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) rest[k] = !kept[k];
+  out.filed = Replay(bands, conversion->plan, &rest, false);
   return out;
 }
 
 std::optional<LogScore> PluginScorer::Replay(const std::map<std::string, std::string>& bandOfLabel,
-                                             const ReplayPlan& plan,
-                                             const std::vector<bool>* keep) {
+                                             const ReplayPlan& plan, const std::vector<bool>* keep,
+                                             bool newRun) {
   COleDateTime start{plan.start, COleDateTime::valid}, end{plan.end, COleDateTime::valid};
-  plugin_.ResetStats(
-      {0, plan.ownCall.c_str(), &start, &end, plan.ownPrefix.c_str(), plan.ownRegion.c_str()});
+  if (newRun) {
+    plugin_.ResetStats(
+        {0, plan.ownCall.c_str(), &start, &end, plan.ownPrefix.c_str(), plan.ownRegion.c_str()});
+  }
   for (std::size_t k = 0; k < plan.contacts.size(); ++k) {
     if (keep && !(*keep)[k]) continue;
     const ReplayContact& c = plan.contacts[k];

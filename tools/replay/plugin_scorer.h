@@ -44,10 +44,14 @@ class PluginScorer {
 
   // The log as filed, and its QSO lines that `keep` names, scored from one
   // reading of the log: what Score(log) and Score(log, &keep) give.
+  // `located`, when given, says where each line's call is.
   struct FiledAndKept {
     std::optional<LogScore> filed, kept;
   };
-  FiledAndKept ScoreFiledAndKept(const readers::CabrilloLog& log, const std::vector<bool>& keep);
+  FiledAndKept ScoreFiledAndKept(const readers::CabrilloLog& log, const std::vector<bool>& keep,
+                                 const LocatedLines* located = nullptr);
+
+  const readers::CountryFile& Countries() const { return countries_; }
 
   // A scorer of its own for the same country file and period, for another
   // thread.
@@ -67,9 +71,11 @@ class PluginScorer {
   // The band rows' labels of the summary, each with the log's band.
   std::map<std::string, std::string> BandsOfLabels(const readers::CabrilloLog& log) const;
   // The plan's contacts that `keep` names (all without it) through the
-  // plug-in: the score of the summary, its band rows under the log's bands.
+  // plug-in, in a new statistics run or added to the last one: the score of
+  // the summary, its band rows under the log's bands.
   std::optional<LogScore> Replay(const std::map<std::string, std::string>& bandOfLabel,
-                                 const ReplayPlan& plan, const std::vector<bool>* keep);
+                                 const ReplayPlan& plan, const std::vector<bool>* keep,
+                                 bool newRun = true);
 
   const readers::CountryFile& countries_;
   readers::CabrilloPeriod period_;

@@ -1,9 +1,11 @@
 // Busted calls: a line whose call is a miscopy of the station really worked.
 #include <algorithm>
 #include <cstdlib>
+#include <atomic>
 #include <tuple>
 
 #include "tools/checker/rules/rules.h"
+#include "tools/program/parallel.h"
 #include "tools/readers/call_similarity.h"
 
 namespace kvaro::checker {
@@ -31,23 +33,44 @@ class BustRule {
       if (judgement_.Open(e)) candidates_.push_back({e.log, e.where, clocks_.Corrected(e), &e});
     }
     std::sort(candidates_.begin(), candidates_.end(), ByTime);
+    // The lines that may have been miscopied by a station with a log.
+    std::vector<const Entry*> lines;
     for (const Entry& theirs : index_.entries()) {
-      if (judgement_.Paired(theirs)) continue;
       const int miscopier = index_.LogOf(theirs.call);
-      if (miscopier < 0 || static_cast<std::uint32_t>(miscopier) == theirs.log) continue;
-      if (const Entry* best = Best(theirs, static_cast<std::uint32_t>(miscopier))) {
-        Verdict& busted = judgement_.Of(*best);
-        busted.status = Status::BustedCall;
-        busted.Detail().corrected = index_.logs()[theirs.log].log.callsign;
-        // The station that logged the call right keeps its QSO.
-        judgement_.Pair(*best, theirs);
+      if (!judgement_.Paired(theirs) && miscopier >= 0 &&
+          static_cast<std::uint32_t>(miscopier) != theirs.log)
+        lines.push_back(&theirs);
+    }
+    // Each line's best candidate among all that are open now, on every
+    // core; then, in order, each takes its candidate if no line before it
+    // did (it is then still the best of those left), else looks again.
+    std::vector<const Entry*> best(lines.size());
+    std::atomic<std::size_t> next{0};
+    program::OnEveryCore([&](std::size_t) {
+      constexpr std::size_t kBatch = 1024;
+      for (std::size_t from; (from = next.fetch_add(kBatch)) < lines.size();) {
+        for (std::size_t k = from; k < std::min(from + kBatch, lines.size()); ++k)
+          best[k] = Best(*lines[k]);
       }
+    });
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const Entry& theirs = *lines[k];
+      if (!best[k] || judgement_.Paired(theirs)) continue;  // none then, none now
+      const Entry* chosen = judgement_.Open(*best[k]) ? best[k] : Best(theirs);
+      if (!chosen) continue;
+      Verdict& busted = judgement_.Of(*chosen);
+      busted.status = Status::BustedCall;
+      busted.Detail().corrected = index_.logs()[theirs.log].log.callsign;
+      // The station that logged the call right keeps its QSO.
+      judgement_.Pair(*chosen, theirs);
     }
   }
 
  private:
-  // The miscopier's line that best fits the other station's line `theirs`.
-  const Entry* Best(const Entry& theirs, std::uint32_t miscopier) const {
+  // The miscopier's open line that best fits the other station's line
+  // `theirs`.
+  const Entry* Best(const Entry& theirs) const {
+    const auto miscopier = static_cast<std::uint32_t>(index_.LogOf(theirs.call));
     const std::int64_t window = options_.windowMinutes, at = clocks_.Corrected(theirs);
     const std::string& sent = index_.logs()[theirs.log].log.callsign;
     const QsoLine said = index_.Qso(theirs);

@@ -41,9 +41,11 @@ struct PartNumbers {
 std::uint32_t Ids::Of(std::string_view text) {
   // Bands and modes come in long runs of one text.
   if (last_ && *texts_[*last_] == text) return *last_;
-  const auto [it, added] =
-      ids_.try_emplace(std::string(text), static_cast<std::uint32_t>(ids_.size()));
-  if (added) texts_.push_back(&it->first);
+  auto it = ids_.find(text);
+  if (it == ids_.end()) {
+    it = ids_.emplace(std::string(text), static_cast<std::uint32_t>(ids_.size())).first;
+    texts_.push_back(&it->first);
+  }
   last_ = it->second;
   return it->second;
 }

@@ -113,6 +113,12 @@ void PairLines(const ContestIndex& index, const Clocks& clocks, const CheckOptio
     };
     const auto pair = [&judgement](const Entry& a, const Entry& b) { judgement.Pair(a, b); };
     for (const GroupPair& p : parts[worker]) {
+      if (p.aEnd - p.a == 1 && p.bEnd - p.b == 1) {  // most QSOs: one line each way
+        const Timed one{&entries[p.a], clocks.Corrected(entries[p.a]), entries[p.a].at};
+        const Timed other{&entries[p.b], clocks.Corrected(entries[p.b]), entries[p.b].at};
+        if (Cost(one, other, options.windowMinutes) >= 0) pair(*one.entry, *other.entry);
+        continue;
+      }
       timed(p.a, p.aEnd, x);
       timed(p.b, p.bEnd, y);
       pairing.Run(x, y, pair);

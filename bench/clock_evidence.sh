@@ -23,11 +23,21 @@ for seed in "${seeds[@]}"; do
     rm -rf "$contest/out"
     "$build/kvaro-check" --out "$contest/out" --start "$start" --end "$end" --clock-matches "$n" \
       "$contest/logs" > /dev/null
-    moved=$(grep -l "^Clock offset against the other logs: -\?[1-9]" "$contest"/out/ubn/*.txt | wc -l)
-    small=$(for f in $(grep -l "^Clock offset against the other logs: -\?[1-9]" "$contest"/out/ubn/*.txt); do
-      call=$(sed -n 's/^Log check of \([^ ]*\) .*/\1/p' "$f")
-      [ "$(grep -c "^$call," "$contest/truth.csv")" -le 3 ] && echo "$call"
-    done | wc -l)
+    # Clocks moved: all, and of the small logs (four QSO lines or fewer).
+    read -r moved small < <(python3 - "$contest" <<'PY'
+import collections, glob, re, sys
+d = sys.argv[1]
+lines = collections.Counter(l.split(",", 1)[0] for l in open(d + "/truth.csv").readlines()[1:])
+moved = small = 0
+for f in glob.glob(d + "/out/ubn/*.txt"):
+    text = open(f).read()
+    call = re.search(r"Log check of (\S+)", text).group(1)
+    if int(re.search(r"Clock offset against the other logs: (-?\d+)", text).group(1)):
+        moved += 1
+        small += lines[call] <= 4
+print(moved, small)
+PY
+)
     rates=$(python3 "$root/tests/checker/compare_truth.py" "$contest/truth.csv" "$contest/out/qsos.csv" |
       awk '$1 == "casual" || $1 == "met-again-nil" || ($1 == "good" && NF == 5) || ($1 == "nil" && NF == 4) {
              printf "%s %s  ", $1, $NF }')

@@ -26,6 +26,9 @@ dpkg -i "$deb" > "$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i 
   fail "kvaro-robot --help does not run from the PATH"
 (cd "$work" && kvaro-score /usr/share/doc/kvaro-tools/examples/sample.adi | grep -q '^Score: ') ||
   fail "the installed kvaro-score does not score the installed sample"
+printf 'START-OF-LOG: 2.0\nCALLSIGN: SV1ABC\nCATEGORY: SOABCW\nEND-OF-LOG:\n' > "$work/own.log"
+kvaro-check --lint --categories /usr/share/doc/kvaro-tools/examples/categories.txt "$work/own.log" \
+  > /dev/null || fail "the installed kvaro-check does not take the installed categories"
 files=$(dpkg -L kvaro-tools | grep -v -E '^/\.$|^/usr(/bin|/share|/share/doc)?$')
 dpkg -r kvaro-tools > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r failed"; }
 for f in $files; do [ ! -e "$f" ] || fail "left after removal: $f"; done

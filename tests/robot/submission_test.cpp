@@ -83,6 +83,16 @@ TEST_F(SubmissionTest, ReadsALogWithItsCategoryLinesAndRecomputedScore) {
   ASSERT_TRUE(score);
   EXPECT_GT(score->score, 0);
   EXPECT_EQ(facts->claimedRecomputed, score->score);
+  // The file as the plug-in writes it: its category is the contest's own,
+  // and no warning.
+  std::string own = text;
+  const std::size_t tags = own.find("CATEGORY-OPERATOR"), qsos = own.find("CLAIMED-SCORE");
+  own.replace(tags, qsos - tags, "CATEGORY: SOABAM\r\n");
+  own.replace(own.find("3.0"), 3, "2.0");
+  const auto plugin = Read(own);
+  ASSERT_TRUE(std::holds_alternative<LogFacts>(plugin));
+  EXPECT_EQ(std::get<LogFacts>(plugin).category, "SOABAM");
+  EXPECT_EQ(std::get<LogFacts>(plugin).warnings, std::vector<std::string>{});
 }
 
 TEST_F(SubmissionTest, AWarningDoesNotRefuseTheLog) {

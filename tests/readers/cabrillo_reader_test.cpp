@@ -331,7 +331,9 @@ TEST(CabrilloReader, AQsoLineWithAColumnMissingIsReadByItsShape) {
   const struct {
     const char* line;
     std::string problem;  // "error: ..." or "warning: ..." or empty
-    const char *freq, *sentCall, *sentRst, *sentExch, *call, *rcvdRst, *rcvdExch;
+    // The fields read; none for a line that cannot be read.
+    const char *freq = nullptr, *sentCall = "", *sentRst = "", *sentExch = "", *call = "",
+               *rcvdRst = "", *rcvdExch = "";
   } cases[] = {
       {"CW 2013-06-15 1300 DL1KV 599 001 SV1ABC 599 107",
        "error: a QSO line without its frequency"},

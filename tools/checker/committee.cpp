@@ -13,14 +13,18 @@
 namespace kvaro::checker {
 namespace {
 
+// A committee's file, whole; nothing, with `error`, when it cannot be read.
+std::optional<std::string> FileText(const std::string& path, std::string& error) {
+  std::string why;
+  std::optional<std::string> text = readers::ReadFileText(path, &why, readers::kMaxListBytes);
+  if (!text) error = readers::Printable(path) + ": " + why;
+  return text;
+}
+
 // The file's lines, each without its line end.
 std::optional<std::vector<std::string>> Lines(const std::string& path, std::string& error) {
-  std::string why;
-  const std::optional<std::string> text = readers::ReadFileText(path, &why, readers::kMaxListBytes);
-  if (!text) {
-    error = readers::Printable(path) + ": " + why;
-    return std::nullopt;
-  }
+  const std::optional<std::string> text = FileText(path, error);
+  if (!text) return std::nullopt;
   std::vector<std::string> lines;
   for (std::size_t pos = 0; pos < text->size();) {
     const std::size_t end = std::min(text->find('\n', pos), text->size());
@@ -129,13 +133,8 @@ bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std:
     lists.received = std::move(*received);
   }
   if (!c.rulingsFile.empty()) {
-    std::string why;
-    const std::optional<std::string> text =
-        readers::ReadFileText(c.rulingsFile, &why, readers::kMaxListBytes);
-    if (!text) {
-      error = readers::Printable(c.rulingsFile) + ": " + why;
-      return false;
-    }
+    const std::optional<std::string> text = FileText(c.rulingsFile, error);
+    if (!text) return false;
     std::optional<std::vector<Ruling>> rulings = ReadRulings(*text, c.rulingsFile, error);
     if (!rulings) return false;
     c.options.rulings = std::move(*rulings);
@@ -151,13 +150,8 @@ bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std:
 
 bool LoadCategories(CheckCommand& c, std::string& error) {
   if (c.categoriesFile.empty()) return true;
-  std::string why;
-  const std::optional<std::string> text =
-      readers::ReadFileText(c.categoriesFile, &why, readers::kMaxListBytes);
-  if (!text) {
-    error = readers::Printable(c.categoriesFile) + ": " + why;
-    return false;
-  }
+  const std::optional<std::string> text = FileText(c.categoriesFile, error);
+  if (!text) return false;
   std::optional<readers::ContestCategories> categories =
       readers::ContestCategories::Read(*text, c.categoriesFile, error);
   if (!categories) return false;

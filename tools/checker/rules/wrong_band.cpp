@@ -68,37 +68,39 @@ class WrongBandRule {
     return 0;
   }
 
-  // The log's lines before and after a QSO (readable, not X-QSO): how many
-  // of the two are on `band`.
-  int NeighboursOn(const Entry& e, std::string_view band) const {
+  // Calls take(line) for the log's lines (readable, not X-QSO) before the
+  // QSO, nearest first, until it returns false; then for those after it.
+  template <typename Take>
+  void AroundIt(const Entry& e, Take take) const {
     const readers::CabrilloQsos& qsos = index_.logs()[e.log].log.qsos;
-    int on = 0;
     for (int step : {-1, 1}) {
       for (std::int64_t k = static_cast<std::int64_t>(e.qso) + step;
            k >= 0 && k < static_cast<std::int64_t>(qsos.size()); k += step) {
         const QsoLine q = qsos[static_cast<std::size_t>(k)];
-        if (!q.readable() || q.xQso()) continue;
-        on += q.band() == band;
-        break;
+        if (q.readable() && !q.xQso() && !take(q)) break;
       }
     }
+  }
+
+  // The lines just before and after a QSO: how many of the two are on `band`.
+  int NeighboursOn(const Entry& e, std::string_view band) const {
+    int on = 0;
+    AroundIt(e, [&](QsoLine q) {
+      on += q.band() == band;
+      return false;
+    });
     return on;
   }
 
   // Of the log's lines within kAroundMinutes of a QSO (by the log's own
   // clock), those on its band less those on the other one.
   int Consistency(const Entry& e, std::string_view own, std::string_view other) const {
-    const readers::CabrilloQsos& qsos = index_.logs()[e.log].log.qsos;
     int consistency = 0;
-    for (int step : {-1, 1}) {
-      for (std::int64_t k = static_cast<std::int64_t>(e.qso) + step;
-           k >= 0 && k < static_cast<std::int64_t>(qsos.size()); k += step) {
-        const QsoLine q = qsos[static_cast<std::size_t>(k)];
-        if (!q.readable() || q.xQso()) continue;
-        if (std::llabs(Minute(q.time()) - e.at) > kAroundMinutes) break;
-        consistency += q.band() == own ? 1 : q.band() == other ? -1 : 0;
-      }
-    }
+    AroundIt(e, [&](QsoLine q) {
+      if (std::llabs(Minute(q.time()) - e.at) > kAroundMinutes) return false;
+      consistency += q.band() == own ? 1 : q.band() == other ? -1 : 0;
+      return true;
+    });
     return consistency;
   }
 

@@ -64,6 +64,22 @@ TEST_F(LogLoadingTest, EverythingSetAsideIsNamedWithItsReason) {
   EXPECT_EQ(calls, (std::vector<std::string>{"DL1KV", "SV1ABC", "K1ZZ"}));
 }
 
+// A log that lost its first line is checked; a file of no log's shape is
+// set aside, named with its reason.
+TEST_F(LogLoadingTest, ALogWithoutItsFirstLineIsCheckedAndTextIsNot) {
+  fs::create_directory("logs");
+  std::string headless = Log("DL1KV", "SV1ABC");
+  headless.erase(0, headless.find('\n') + 1);
+  WriteFile("logs/headless.log", headless);
+  WriteFile("logs/letter.txt", "Dear committee,\nmy log follows by post.\n");
+  const Loaded loaded = Load({"logs"});
+  ASSERT_EQ(loaded.logs.size(), 1u);
+  EXPECT_EQ(loaded.logs[0].log.callsign, "DL1KV");
+  EXPECT_EQ(loaded.notes,
+            std::vector<std::string>{"logs/letter.txt: not a Cabrillo log (no START-OF-LOG: line, "
+                                     "nor CALLSIGN: and QSO: lines)"});
+}
+
 TEST_F(LogLoadingTest, AnImpossibleOwnCallIsAnErrorOfThatLogOnly) {
   fs::create_directory("logs");
   WriteFile("logs/good.log", Log("DL1KV", "SV1ABC"));

@@ -28,19 +28,20 @@ stage format bash -c 'cd "$1" && git ls-files -z "*.cpp" "*.h" | xargs -0 clang-
 stage build bash "$root/scripts/build.sh" -DKVARO_WERROR=ON
 ctest_log=$build/ctest.log
 stage tests bash -c 'ctest --test-dir "$1" --output-on-failure -j "$(nproc)" | tee "$2"' - "$build" "$ctest_log"
-# The golden files of tests/golden, rewritten from the native build: a
-# rewrite that would change one fails, and the files are put back as they were.
+# The golden files of tests/golden, written anew from the native build into
+# a folder of their own: a rewrite that would change one fails. The source
+# tree is not written.
 golden_unchanged() {
-  local kept status=0
-  kept=$(mktemp -d)
-  cp -a "$root/tests/golden/." "$kept/"
-  KVARO_UPDATE_GOLDEN=1 "$build/tests/plugin_tests" --gtest_filter='Golden*' >/dev/null || status=1
-  if ! diff -r "$kept" "$root/tests/golden"; then
-    echo "a rewrite of the golden files would change them (above); they stay as they were"
-    status=1
-  fi
-  cp -a "$kept/." "$root/tests/golden/"
-  rm -rf "$kept"
+  local fresh status=0
+  fresh=$(mktemp -d)
+  KVARO_UPDATE_GOLDEN=$fresh "$build/tests/plugin_tests" --gtest_filter='Golden*' >/dev/null || status=1
+  for file in "$fresh"/*; do
+    if ! diff "$root/tests/golden/$(basename "$file")" "$file"; then
+      echo "a rewrite of tests/golden/$(basename "$file") would change it (above)"
+      status=1
+    fi
+  done
+  rm -rf "$fresh"
   return $status
 }
 stage golden golden_unchanged

@@ -1,7 +1,8 @@
 // The whole-file expectations of tests/golden, compared byte for byte: the
 // session scripts of tests/sessions, which the Wine tests replay through
 // KVARO.dll, run here through the native exports and must leave the same
-// files. KVARO_UPDATE_GOLDEN=1 writes the files into tests/golden instead.
+// files. KVARO_UPDATE_GOLDEN=DIR writes the files into the folder DIR
+// instead, an absolute path (the source tree's tests/golden to rewrite them).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -83,13 +84,13 @@ class GoldenTest : public TempDirTest {
   }
 
   // Compares each file the session left with its golden file, or with
-  // KVARO_UPDATE_GOLDEN=1 writes it there.
+  // KVARO_UPDATE_GOLDEN=DIR writes it into DIR under the golden file's name.
   void ExpectGolden(const std::vector<std::pair<std::string, std::string>>& files) {
     const char* update = std::getenv("KVARO_UPDATE_GOLDEN");
     for (const auto& [left, golden] : files) {
       ASSERT_TRUE(fs::exists(left)) << left;
-      if (update && std::string(update) == "1") {
-        WriteFile(kGolden / golden, ReadFile(left));
+      if (update && *update) {
+        WriteFile(fs::path(update) / golden, ReadFile(left));
       } else {
         EXPECT_EQ(ReadFile(left), ReadFile(kGolden / golden))
             << left << " differs from tests/golden/" << golden;

@@ -10,8 +10,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <fstream>
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,6 +19,7 @@
 #endif
 
 #include "base/ascii.h"
+#include "tools/program/file_safety.h"
 #include "tools/readers/file_text.h"
 
 namespace kvaro::checker {
@@ -96,23 +95,23 @@ std::string Pid() {
 #ifndef _WIN32
 
 // POSIX: every name is opened relative to the parent folder's descriptor,
-// never following a link, and the lock is flock on TARGET.lock.
+// never following a link, and the lock is the tools' lock file TARGET.lock.
 struct OutputFolder::Impl {
   std::string target;  // as the user gave it, for messages
   Place place;
   std::string lockName, partialName, oldName;
-  int parentFd = -1, lockFd = -1, partialFd = -1;
+  int parentFd = -1, partialFd = -1;
+  program::FolderLock lock;
   std::map<std::string, int> folders;  // the new folder's subfolders
+  // The files written, by their folder ("" for the new folder itself), to
+  // be made durable before the swap.
+  std::map<std::string, std::vector<std::string>> written;
   bool finished = false;
 
   ~Impl() {
     for (const auto& [name, fd] : folders) ::close(fd);
     if (partialFd >= 0) ::close(partialFd);
     if (!finished && !partialName.empty()) RemoveTree(parentFd, partialName, 0);
-    if (lockFd >= 0) {
-      ::unlinkat(parentFd, lockName.c_str(), 0);  // while it is still held
-      ::close(lockFd);
-    }
     if (parentFd >= 0) ::close(parentFd);
   }
 
@@ -168,36 +167,17 @@ struct OutputFolder::Impl {
 
   bool Lock(std::string& error) {
     lockName = place.name + ".lock";
-    for (int attempt = 0; attempt < 64; ++attempt) {
-      const int fd = ::openat(parentFd, lockName.c_str(),
-                              O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
-      if (fd < 0) return Fail(error, "cannot lock", lockName, errno);
-      struct stat held {
-      }, now{};
-      if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
-        ::close(fd);
-        error = "cannot lock " + Shown(lockName) + ": it is not a plain file";
-        return false;
-      }
-      if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int number = errno;
-        ::close(fd);
-        if (number == EWOULDBLOCK) {
-          error = target + " is busy: another kvaro-check is writing it (" + Shown(lockName) + ")";
-          return false;
-        }
-        return Fail(error, "cannot lock", lockName, number);
-      }
-      // The file locked must still be the one of that name: a run that
-      // ends removes it.
-      if (::fstatat(parentFd, lockName.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-          now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
-        lockFd = fd;
+    std::string why;
+    switch (lock.AcquireFile((fs::path(place.parent) / lockName).string(), why)) {
+      case program::LockResult::Held:
         return true;
-      }
-      ::close(fd);
+      case program::LockResult::Busy:
+        error = target + " is busy: another kvaro-check is writing it (" + Shown(lockName) + ")";
+        return false;
+      case program::LockResult::Failed:
+        break;
     }
-    error = "cannot lock " + Shown(lockName) + ": it keeps being replaced";
+    error = "cannot lock " + Shown(lockName) + ": " + why;
     return false;
   }
 
@@ -282,31 +262,22 @@ struct OutputFolder::Impl {
       at = it->second;
     }
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    const int fd =
-        ::openat(at, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(error, "cannot write", shown, errno);
-    std::string text;
-    while (chunks(text)) {
-      for (std::size_t done = 0; done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-          const int number = n < 0 ? errno : EIO;
-          ::close(fd);
-          return Fail(error, "cannot write", shown, number);
-        }
-        done += static_cast<std::size_t>(n);
-      }
-    }
-    // The data reach the disk all at once, before the swap (Finish).
-    if (::close(fd) != 0) return Fail(error, "cannot write", shown, errno);
+    if (!program::WriteNewFileAt(at, file, chunks)) return Fail(error, "cannot write", shown, errno);
+    // The data reach the disk before the swap (Finish).
+    written[slash == std::string::npos ? std::string() : path.substr(0, slash)].push_back(file);
     return true;
   }
 
   bool Finish(std::string& error) {
-    // Every file written, and the folders' entries, on the disk: one call
-    // for the file system rather than one per file of thousands.
-    if (::syncfs(partialFd) != 0) return Fail(error, "cannot write", partialName, errno);
+    // Every file written, then its folder, on the disk: each file's own
+    // data, not the whole file system's.
+    for (const auto& [folder, files] : written) {
+      const int at = folder.empty() ? partialFd : folders.at(folder);
+      if (!folder.empty() && !program::SyncToDisk(at, files))
+        return Fail(error, "cannot write", place.name + "/" + folder, errno);
+    }
+    if (!program::SyncToDisk(partialFd, written[std::string()]))
+      return Fail(error, "cannot write", partialName, errno);
     for (auto& [name, fd] : folders) {
       ::close(fd);
       fd = -1;
@@ -341,13 +312,12 @@ struct OutputFolder::Impl {
   std::string target;
   Place place;
   fs::path parent, partial;
-  HANDLE lock = INVALID_HANDLE_VALUE;
+  program::FolderLock lock;
   bool finished = false;
 
   ~Impl() {
     std::error_code ec;
     if (!finished && !partial.empty()) fs::remove_all(partial, ec);
-    if (lock != INVALID_HANDLE_VALUE) ::CloseHandle(lock);
   }
 
   bool Fail(std::string& error, const std::string& what, const std::string& name,
@@ -390,16 +360,16 @@ struct OutputFolder::Impl {
     parent = readers::FsPath(place.parent);
     fs::create_directories(parent, ec);
     const fs::path lockPath = parent / readers::FsPath(place.name + ".lock");
-    lock = ::CreateFileW(lockPath.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (lock == INVALID_HANDLE_VALUE) {
-      if (::GetLastError() == ERROR_SHARING_VIOLATION) {
+    std::string why;
+    switch (lock.AcquireFile(readers::Utf8(lockPath), why)) {
+      case program::LockResult::Held:
+        break;
+      case program::LockResult::Busy:
         error = target + " is busy: another kvaro-check is writing it (" + readers::Utf8(lockPath) +
                 ")";
         return false;
-      }
-      return Fail(error, "cannot lock", place.name + ".lock",
-                  std::system_category().message(static_cast<int>(::GetLastError())));
+      case program::LockResult::Failed:
+        return Fail(error, "cannot lock", place.name + ".lock", why);
     }
     bool exists = false;
     if (!CheckTarget(exists, error)) return false;
@@ -426,19 +396,10 @@ struct OutputFolder::Impl {
   }
 
   bool Write(const std::string& path, const Chunks& chunks, std::string& error) {
-    const fs::path file = partial / readers::FsPath(path);
-    std::error_code ec;
-    if (fs::symlink_status(file, ec).type() != fs::file_type::not_found)
-      return Fail(error, "cannot write", place.name + "/" + path, "it exists");
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (std::string text; out && chunks(text);)
-      out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      return Fail(error, "cannot write", place.name + "/" + path,
-                  errno ? Reason(errno) : std::string("the write failed"));
-    }
+    // Written whole and flushed to the disk, before the swap.
+    std::string why;
+    if (!program::WriteNewFile((partial / readers::FsPath(path)).wstring(), chunks, why))
+      return Fail(error, "cannot write", place.name + "/" + path, why);
     return true;
   }
 

@@ -10,7 +10,10 @@ namespace kvaro::program {
 std::size_t Workers();
 
 // Calls work(worker) for worker 0 to Workers() - 1 at once, worker 0 on the
-// calling thread, and returns when every call has returned.
+// calling thread, and returns when every call has returned. A call that
+// throws (std::bad_alloc among others) does not end the program: once every
+// call has returned, the first exception thrown is thrown again here, to the
+// caller.
 void OnEveryCore(const std::function<void(std::size_t worker)>& work);
 
 }  // namespace kvaro::program

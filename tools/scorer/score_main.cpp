@@ -196,15 +196,15 @@ std::optional<int> GuardOutputs(const ScoreCommand& command, const ReplayPlan& p
   if (!command.exportRun) return std::nullopt;
   std::string why;
   switch (lock.Acquire(".", why)) {
-    case FolderLock::Result::Held:
+    case kvaro::program::LockResult::Held:
       break;
-    case FolderLock::Result::Busy:
+    case kvaro::program::LockResult::Busy:
       std::fputs(
           "kvaro-score: another export run is writing in the current folder; try again when it "
           "has finished (nothing was written)\n",
           stderr);
       return Exit(ScoreExit::FolderBusy);
-    case FolderLock::Result::Failed:
+    case kvaro::program::LockResult::Failed:
       Warn("the current folder cannot be locked (" + why +
            "); an export run started at the same time could mix its settings with this one's");
       break;

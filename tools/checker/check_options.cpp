@@ -8,6 +8,7 @@
 
 #include "base/date_text.h"
 #include "tools/checker/operating_time.h"
+#include "tools/program/options.h"
 #include "tools/readers/country_file.h"
 #include "tools/readers/file_text.h"
 #include "tools/readers/known_calls.h"
@@ -119,77 +120,98 @@ const char* const kCheckUsage =
     "errors found), 3 checked, but a folder or file that may hold a log could not be read.\n";
 
 std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv) {
+  using Error = program::Options::Error;
   CheckCommand c;
   c.countryFile = readers::DefaultListFile(readers::kDebianCountryFile);
   c.scpFile = readers::DefaultListFile(readers::kDebianScpFile);
   std::optional<double> start, end;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--help" || arg == "-h") {
-      c.help = true;
-      return c;
-    } else if (arg == "--lint") {
-      c.lint = true;
-    } else if (arg == "--out" || arg == "--cty") {
-      if (!hasValue) return arg + " needs a value";
-      (arg == "--out" ? c.out : c.countryFile) = argv[++i];
-    } else if (arg == "--start" || arg == "--end") {
-      if (!hasValue) return arg + " needs a time";
-      const std::optional<double> minute = PeriodMinute(argv[++i]);
-      if (!minute) return arg + " " + argv[i] + " is not \"YYYY-MM-DD HHMM\"";
-      (arg == "--start" ? start : end) = minute;
-    } else if (arg == "--window") {
-      const std::optional<double> minutes = hasValue ? Number(argv[++i]) : std::nullopt;
-      if (!minutes || *minutes != std::floor(*minutes) || *minutes < 1 ||
-          *minutes > kMaxWindowMinutes) {
-        return "--window needs whole minutes from 1 to " + std::to_string(kMaxWindowMinutes);
-      }
-      c.options.windowMinutes = static_cast<int>(*minutes);
-    } else if (arg == "--penalty") {
-      const std::optional<double> ratio = hasValue ? Number(argv[++i]) : std::nullopt;
-      if (!ratio || *ratio < 0 || *ratio > kMaxPenalty) {
-        return "--penalty needs a ratio from 0 to " + std::to_string(static_cast<int>(kMaxPenalty));
-      }
-      c.scoring.penalty = *ratio;
-    } else if (std::string* file = FileOption(c, arg)) {
-      if (!hasValue || argv[i + 1][0] == '\0') return arg + " needs a file";
-      *file = argv[++i];
-    } else if (arg == "--uniques") {
-      const std::string policy = hasValue ? argv[++i] : "";
-      if (policy != "credit" && policy != "remove") return "--uniques needs credit or remove";
-      c.scoring.uniques = policy == "credit" ? Uniques::Credit : Uniques::Remove;
-    } else if (arg == "--deadline") {
-      if (!hasValue) return arg + " needs a time";
-      c.deadline = PeriodMinute(argv[++i]);
-      if (!c.deadline) return arg + " " + argv[i] + " is not \"YYYY-MM-DD HHMM\"";
-    } else if (arg == "--operating-time") {
-      // The value is optional: a number after the option is its value.
-      c.offTimeMinutes = kDefaultOffTimeMinutes;
-      if (hasValue && Number(argv[i + 1])) {
-        c.offTimeMinutes = Minutes(argv[++i], 1, kMaxWindowMinutes);
-        if (!c.offTimeMinutes) {
-          return "--operating-time needs whole minutes from 1 to " +
-                 std::to_string(kMaxWindowMinutes);
-        }
-      }
-    } else if (arg == "--check-rst") {
-      c.options.checkRst = true;
-    } else if (arg == "--clock-matches") {
-      const std::optional<int> n = hasValue ? Minutes(argv[++i], 1, 1000) : std::nullopt;
-      if (!n) return std::string("--clock-matches needs a whole number from 1 to 1000");
-      c.options.clockMatches = static_cast<std::size_t>(*n);
-    } else if (arg == "--missing-min") {
-      const std::optional<int> n = hasValue ? Minutes(argv[++i], 1, kMaxMissingMin) : std::nullopt;
-      if (!n)
-        return "--missing-min needs a whole number from 1 to " + std::to_string(kMaxMissingMin);
-      c.missingMin = *n;
-    } else if (!arg.empty() && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else {
-      c.paths.push_back(arg);
-    }
+  const auto minute = [](std::optional<double>& out, const char* name) {
+    return [&out, name](const std::string& v) -> Error {
+      out = PeriodMinute(v);
+      if (!out) return std::string(name) + " " + v + " is not \"YYYY-MM-DD HHMM\"";
+      return std::nullopt;
+    };
+  };
+  const auto file = [](std::string& out) {
+    return [&out](const std::string& v) -> Error {
+      out = v;
+      return std::nullopt;
+    };
+  };
+  const std::string windowRange = "whole minutes from 1 to " + std::to_string(kMaxWindowMinutes);
+  const std::string penaltyRange =
+      "a ratio from 0 to " + std::to_string(static_cast<int>(kMaxPenalty));
+  const std::string missingRange = "a whole number from 1 to " + std::to_string(kMaxMissingMin);
+  program::Options options;
+  options
+      .Switch(
+          {"--help", "-h"}, [&c] { c.help = true; }, true)
+      .Switch({"--lint"}, [&c] { c.lint = true; })
+      .Switch({"--check-rst"}, [&c] { c.options.checkRst = true; })
+      .Value({"--out"}, "needs a value", file(c.out))
+      .Value({"--cty"}, "needs a value", file(c.countryFile))
+      .Value({"--start"}, "needs a time", minute(start, "--start"))
+      .Value({"--end"}, "needs a time", minute(end, "--end"))
+      .Value({"--deadline"}, "needs a time", minute(c.deadline, "--deadline"))
+      .Value({"--window"}, "needs " + windowRange,
+             [&](const std::string& v) -> Error {
+               const std::optional<double> minutes = Number(v);
+               if (!minutes || *minutes != std::floor(*minutes) || *minutes < 1 ||
+                   *minutes > kMaxWindowMinutes)
+                 return "--window needs " + windowRange;
+               c.options.windowMinutes = static_cast<int>(*minutes);
+               return std::nullopt;
+             })
+      .Value({"--penalty"}, "needs " + penaltyRange,
+             [&](const std::string& v) -> Error {
+               const std::optional<double> ratio = Number(v);
+               if (!ratio || *ratio < 0 || *ratio > kMaxPenalty)
+                 return "--penalty needs " + penaltyRange;
+               c.scoring.penalty = *ratio;
+               return std::nullopt;
+             })
+      .Value({"--uniques"}, "needs credit or remove",
+             [&c](const std::string& v) -> Error {
+               if (v != "credit" && v != "remove")
+                 return std::string("--uniques needs credit or remove");
+               c.scoring.uniques = v == "credit" ? Uniques::Credit : Uniques::Remove;
+               return std::nullopt;
+             })
+      .OptionalValue(
+          {"--operating-time"}, [](const std::string& v) { return Number(v).has_value(); },
+          [&c](const std::optional<std::string>& v) -> Error {
+            // The value is optional: a number after the option is its value.
+            c.offTimeMinutes = v ? Minutes(*v, 1, kMaxWindowMinutes) : kDefaultOffTimeMinutes;
+            if (!c.offTimeMinutes) {
+              return "--operating-time needs whole minutes from 1 to " +
+                     std::to_string(kMaxWindowMinutes);
+            }
+            return std::nullopt;
+          })
+      .Value({"--missing-min"}, "needs " + missingRange,
+             [&](const std::string& v) -> Error {
+               const std::optional<int> n = Minutes(v, 1, kMaxMissingMin);
+               if (!n) return "--missing-min needs " + missingRange;
+               c.missingMin = *n;
+               return std::nullopt;
+             })
+      .Value({"--clock-matches"}, "needs a whole number from 1 to 1000",
+             [&c](const std::string& v) -> Error {
+               const std::optional<int> n = Minutes(v, 1, 1000);
+               if (!n) return std::string("--clock-matches needs a whole number from 1 to 1000");
+               c.options.clockMatches = static_cast<std::size_t>(*n);
+               return std::nullopt;
+             })
+      .Others([&c](const std::string& path) -> Error {
+        c.paths.push_back(path);
+        return std::nullopt;
+      });
+  for (const char* name : {"--scp", "--good-calls", "--bad-calls", "--incomplete", "--do-not-check",
+                           "--disqualified", "--received", "--rulings", "--categories"}) {
+    options.Value({name}, "needs a file", file(*FileOption(c, name)), true);
   }
+  if (const Error error = options.Parse(argc, argv)) return *error;
+  if (c.help) return c;
   if (c.paths.empty()) return std::string("no logs given");
   if (start.has_value() != end.has_value()) return std::string("--start and --end go together");
   if (start) c.period = readers::CabrilloPeriod{*start, *end};

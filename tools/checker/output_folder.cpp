@@ -262,7 +262,8 @@ struct OutputFolder::Impl {
       at = it->second;
     }
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!program::WriteNewFileAt(at, file, chunks)) return Fail(error, "cannot write", shown, errno);
+    if (!program::WriteNewFileAt(at, file, chunks))
+      return Fail(error, "cannot write", shown, errno);
     // The data reach the disk before the swap (Finish).
     written[slash == std::string::npos ? std::string() : path.substr(0, slash)].push_back(file);
     return true;

@@ -109,7 +109,8 @@ LockResult FolderLock::Acquire(const std::string& folder, std::string& why) {
 
 LockResult FolderLock::AcquireFile(const std::string& path, std::string& why) {
   for (int attempt = 0; attempt < 64; ++attempt) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
       why = SystemReason(errno);
       return LockResult::Failed;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/program/options.h"
 #include "tools/program/tool_main.h"
 #include "tools/readers/country_file.h"
 #include "tools/readers/file_text.h"
@@ -73,57 +74,61 @@ int Robot(int argc, char** argv) {
   options.scp = kvaro::readers::DefaultListFile(kvaro::readers::kDebianScpFile);
   std::string listen = "127.0.0.1:8080", passwords;
   std::optional<std::string> start, end, deadline;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--hash-password") {
-      std::string password;
-      std::getline(std::cin, password);
-      if (!password.empty() && password.back() == '\r') password.pop_back();
-      if (password.empty()) return Usage("no password on standard input");
-      std::printf("%s\n", HashPassword(password).c_str());
-      return 0;
-    }
-    if (arg == "--trust-proxy") {
-      options.trustProxy = true;
-      continue;
-    }
-    if (arg == "--secure-cookies") {
-      options.secureCookies = true;
-      continue;
-    }
-    if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
-    const std::string value = argv[++i];
-    if (arg == "--data") {
-      options.dataDir = value;
-    } else if (arg == "--listen") {
-      listen = value;
-    } else if (arg == "--start") {
-      start = value;
-    } else if (arg == "--end") {
-      end = value;
-    } else if (arg == "--deadline") {
-      deadline = value;
-    } else if (arg == "--passwords") {
-      passwords = value;
-    } else if (arg == "--cty") {
-      cty = value;
-    } else if (arg == "--scp") {
-      options.scp = value;
-    } else if (arg == "--uploads-per-hour") {
-      const std::optional<int> n = Number(value);
-      if (!n) return Usage("--uploads-per-hour takes a number");
-      options.uploadsPerHour = *n;
-    } else if (arg == "--threads") {
-      const std::optional<int> n = Number(value);
-      if (!n || *n < 1 || *n > 256) return Usage("--threads takes a number from 1 to 256");
-      options.threads = *n;
-    } else {
-      return Usage("unknown option " + std::string(arg));
-    }
+  using Error = kvaro::program::Options::Error;
+  bool help = false, hashPassword = false;
+  const auto into = [](std::string& out) {
+    return [&out](const std::string& v) -> Error {
+      out = v;
+      return std::nullopt;
+    };
+  };
+  const auto time = [](std::optional<std::string>& out) {
+    return [&out](const std::string& v) -> Error {
+      out = v;
+      return std::nullopt;
+    };
+  };
+  kvaro::program::Options table;
+  table
+      .Switch(
+          {"--help", "-h"}, [&help] { help = true; }, true)
+      .Switch(
+          {"--hash-password"}, [&hashPassword] { hashPassword = true; }, true)
+      .Switch({"--trust-proxy"}, [&options] { options.trustProxy = true; })
+      .Switch({"--secure-cookies"}, [&options] { options.secureCookies = true; })
+      .Value({"--data"}, "needs a value", into(options.dataDir))
+      .Value({"--listen"}, "needs a value", into(listen))
+      .Value({"--start"}, "needs a value", time(start))
+      .Value({"--end"}, "needs a value", time(end))
+      .Value({"--deadline"}, "needs a value", time(deadline))
+      .Value({"--passwords"}, "needs a value", into(passwords))
+      .Value({"--cty"}, "needs a value", into(cty))
+      .Value({"--scp"}, "needs a value", into(options.scp))
+      .Value({"--uploads-per-hour"}, "needs a value",
+             [&options](const std::string& v) -> Error {
+               const std::optional<int> n = Number(v);
+               if (!n) return std::string("--uploads-per-hour takes a number");
+               options.uploadsPerHour = *n;
+               return std::nullopt;
+             })
+      .Value({"--threads"}, "needs a value", [&options](const std::string& v) -> Error {
+        const std::optional<int> n = Number(v);
+        if (!n || *n < 1 || *n > 256) return std::string("--threads takes a number from 1 to 256");
+        options.threads = *n;
+        return std::nullopt;
+      });
+  if (const Error error = table.Parse(argc, argv)) return Usage(*error);
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (hashPassword) {
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    if (password.empty()) return Usage("no password on standard input");
+    std::printf("%s\n", HashPassword(password).c_str());
+    return 0;
   }
   if (options.dataDir.empty()) return Usage("--data DIR is needed");
   if (start.has_value() != end.has_value()) return Usage("--start and --end go together");

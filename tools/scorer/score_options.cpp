@@ -8,6 +8,7 @@
 #include "base/date_text.h"
 #include "export/entrant_dialog_ids.h"
 #include "tools/readers/country_file.h"
+#include "tools/program/options.h"
 #include "tools/readers/file_text.h"
 #include "tools/readers/known_calls.h"
 
@@ -92,74 +93,81 @@ const char* const kScoreUsage =
     "did not write (nothing written), 7 another export run works in the directory (nothing written).\n";
 
 std::variant<ScoreCommand, std::string> ParseScoreCommand(int argc, char** argv) {
+  using Error = program::Options::Error;
   ScoreCommand c;
   c.countryFile = readers::DefaultListFile(readers::kDebianCountryFile);
   c.scpFile = readers::DefaultListFile(readers::kDebianScpFile);
   replay::ConversionOptions& options = c.conversion;
   for (int i = 1; i < argc; ++i) c.commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const auto value = [&](std::string& target) {
-      if (i + 1 >= argc) return false;
-      target = argv[++i];
-      return true;
+  const auto into = [](std::string& out) {
+    return [&out](const std::string& v) -> Error {
+      out = v;
+      return std::nullopt;
     };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      c.help = true;
-      return c;
-    } else if (arg == "--dupes") {
-      c.dupes = true;
-    } else if (arg == "--dump-adif") {
-      c.dumpAdif = true;
-    } else if (arg == "--report" || arg == "--scp") {
-      if (!value(arg == "--report" ? c.reportFile : c.scpFile)) return arg + " needs a file";
-    } else if (arg == "--skip-bad-records") {
-      c.reading.skipBadRecords = true;
-    } else if (arg == "--export") {
-      c.exportRun = true;
-    } else if (arg == "--overwrite") {
-      c.overwrite = true;
-    } else if (arg == "--cty") {
-      if (!value(c.countryFile)) return std::string("--cty needs a file");
-    } else if (arg == "--dll") {
-      if (!value(c.dll)) return std::string("--dll needs a file");
-    } else if (arg == "--host") {
-      if (!value(c.host)) return std::string("--host needs a file");
-    } else if (arg == "--call" || arg == "--prefix" || arg == "--region") {
-      if (!value(v)) return arg + " needs a value";
-      if (arg == "--call" && v.find_first_not_of(" \t") == std::string::npos)
-        return std::string("--call needs a callsign");
-      (arg == "--call"     ? options.ownCall
-       : arg == "--prefix" ? options.ownPrefix
-                           : options.ownRegion) = v;
-    } else if (arg == "--start" || arg == "--end") {
-      if (!value(v)) return arg + " needs a date";
-      const std::optional<double> day = ParseAdifDate(v);
-      if (!day) return arg + " " + v + " is not a date YYYYMMDD";
-      (arg == "--start" ? options.start : options.end) = day;
-    } else if (arg == "--bands") {
-      if (!value(v) || (v != "metres" && v != "adif"))
-        return std::string("--bands takes metres or adif");
-      options.bands = v == "adif" ? readers::BandLabels::Adif : readers::BandLabels::Metres;
-    } else if (const auto* flag =
-                   std::find_if(std::begin(kEntrantFlags), std::end(kEntrantFlags),
-                                [&arg](const EntrantFlag& f) { return arg == f.flag; });
-               flag != std::end(kEntrantFlags)) {
-      if (!value(v)) return arg + " needs a text";
+  };
+  const auto own = [](std::optional<std::string>& out) {
+    return [&out](const std::string& v) -> Error {
+      out = v;
+      return std::nullopt;
+    };
+  };
+  const auto day = [&options](const char* name, bool first) {
+    return [&options, name, first](const std::string& v) -> Error {
+      const std::optional<double> d = ParseAdifDate(v);
+      if (!d) return std::string(name) + " " + v + " is not a date YYYYMMDD";
+      (first ? options.start : options.end) = d;
+      return std::nullopt;
+    };
+  };
+  program::Options table;
+  table
+      .Switch(
+          {"--help", "-h"}, [&c] { c.help = true; }, true)
+      .Switch({"--dupes"}, [&c] { c.dupes = true; })
+      .Switch({"--dump-adif"}, [&c] { c.dumpAdif = true; })
+      .Switch({"--skip-bad-records"}, [&c] { c.reading.skipBadRecords = true; })
+      .Switch({"--export"}, [&c] { c.exportRun = true; })
+      .Switch({"--overwrite"}, [&c] { c.overwrite = true; })
+      .Value({"--report"}, "needs a file", into(c.reportFile))
+      .Value({"--scp"}, "needs a file", into(c.scpFile))
+      .Value({"--cty"}, "needs a file", into(c.countryFile))
+      .Value({"--dll"}, "needs a file", into(c.dll))
+      .Value({"--host"}, "needs a file", into(c.host))
+      .Value({"--call"}, "needs a value",
+             [&options](const std::string& v) -> Error {
+               if (v.find_first_not_of(" \t") == std::string::npos)
+                 return std::string("--call needs a callsign");
+               options.ownCall = v;
+               return std::nullopt;
+             })
+      .Value({"--prefix"}, "needs a value", own(options.ownPrefix))
+      .Value({"--region"}, "needs a value", own(options.ownRegion))
+      .Value({"--start"}, "needs a date", day("--start", true))
+      .Value({"--end"}, "needs a date", day("--end", false))
+      .Value({"--bands"}, "takes metres or adif",
+             [&options](const std::string& v) -> Error {
+               if (v != "metres" && v != "adif") return std::string("--bands takes metres or adif");
+               options.bands =
+                   v == "adif" ? readers::BandLabels::Adif : readers::BandLabels::Metres;
+               return std::nullopt;
+             })
+      .Others([&c](const std::string& arg) -> Error {
+        if (!c.logFile.empty()) return std::string("one log at a time");
+        c.logFile = arg;
+        return std::nullopt;
+      });
+  for (const EntrantFlag& flag : kEntrantFlags) {
+    table.Value({flag.flag}, "needs a text", [&c, &flag](const std::string& v) -> Error {
       if (HasControlCharacter(v)) {
-        return arg + " holds a control character, a real line break or another" +
-               (flag->lines ? "; --help says how to start a new line" : "; it takes one line");
+        return std::string(flag.flag) + " holds a control character, a real line break or another" +
+               (flag.lines ? "; --help says how to start a new line" : "; it takes one line");
       }
-      c.dialog.push_back({flag->controlId, flag->lines ? LineBreaks(v) : v});
-    } else if (!arg.empty() && arg[0] == '-') {
-      return "unknown option " + arg;
-    } else if (c.logFile.empty()) {
-      c.logFile = arg;
-    } else {
-      return std::string("one log at a time");
-    }
+      c.dialog.push_back({flag.controlId, flag.lines ? LineBreaks(v) : v});
+      return std::nullopt;
+    });
   }
+  if (const Error error = table.Parse(argc, argv)) return *error;
+  if (c.help) return c;
   if (c.logFile.empty()) return std::string("no log given");
   if (!c.dialog.empty() && !c.exportRun) return std::string("entrant fields need --export");
   if (c.overwrite && !c.exportRun) return std::string("--overwrite needs --export");

@@ -191,16 +191,11 @@ std::string ResultsCsv(const Checked& c) {
   return out;
 }
 
-constexpr const char* kStyles =
-    "body{font-family:system-ui,sans-serif;margin:1.5em;color:#222}"
-    "table{border-collapse:collapse;margin-bottom:2em}th,td{padding:.25em .6em;border-bottom:1px solid #ddd}"
-    "td.n{text-align:right;font-variant-numeric:tabular-nums}th{background:#f0f3f7;text-align:left}"
-    ".wrap{overflow-x:auto}";
 
 std::string ResultsHtml(const Checked& c) {
   std::ostringstream h;
   const std::string title = std::string(kContestName) + ": checked results";
-  h << pages::PageStart({title, kStyles}) << "<h1>" << HtmlEscaped(title) << "</h1>\n";
+  h << pages::PageStart({title}) << "<h1>" << HtmlEscaped(title) << "</h1>\n";
   h << "<p>" << c.logs.size()
     << " logs checked. Claimed scores are recomputed from each log as filed; checked "
        "scores count the good QSOs only.</p>\n";

@@ -11,10 +11,13 @@ namespace kvaro::pages {
 
 struct PageHead {
   std::string_view title;    // as text; escaped here
-  std::string_view styles;   // the style sheet, as it stands
   bool pagedTables = false;  // with PagedTableScript, and a catcher that keeps the
                              // script's errors in the page's data-errors attribute
 };
+
+// The one style sheet of every page the tools make: the operator's report,
+// the checker's results, the robot's pages. PageStart puts it in the head.
+std::string_view StyleSheet();
 
 // From "<!DOCTYPE html>" to the "<body>" tag and its line end.
 std::string PageStart(const PageHead& head);

@@ -13,22 +13,9 @@ namespace {
 
 using pages::HtmlEscaped;
 
-constexpr const char* kStyles =
-    "body{font-family:system-ui,sans-serif;margin:1.5em auto;max-width:62em;padding:0 1em;"
-    "color:#222;line-height:1.4}h1{font-size:1.5em}h2{font-size:1.2em;margin-top:1.6em}"
-    "table{border-collapse:collapse;margin:.5em 0 1.5em}th,td{padding:.25em .6em;"
-    "border-bottom:1px solid #ddd;text-align:left;vertical-align:top}td.n{text-align:right;"
-    "font-variant-numeric:tabular-nums}th{background:#f0f3f7}dl{display:grid;"
-    "grid-template-columns:max-content auto;gap:.3em 1em}dt{font-weight:600}dd{margin:0}"
-    "code,pre,.code{font-family:ui-monospace,monospace;overflow-wrap:anywhere}pre{white-space:pre-wrap}"
-    "textarea{width:100%;font-family:ui-monospace,monospace}fieldset{border:1px solid #ccd;"
-    "margin:1em 0;padding:.8em 1em}.note{background:#fff7e0;border-left:4px solid #e0a800;"
-    "padding:.5em 1em}.bad{background:#fdecea;border-left:4px solid #c62828;padding:.5em 1em}"
-    ".good{background:#e8f5e9;border-left:4px solid #2e7d32;padding:.5em 1em}"
-    "form.inline{display:inline}button{padding:.35em 1em}nav a{margin-right:1em}";
 
 std::string Start(const std::string& title) {
-  return pages::PageStart({title, kStyles}) + "<nav><a href=\"/\">Upload a log</a>" +
+  return pages::PageStart({title}) + "<nav><a href=\"/\">Upload a log</a>" +
          "<a href=\"/received\">Logs received</a><a href=\"/results\">Results</a></nav>\n<h1>" +
          HtmlEscaped(title) + "</h1>\n";
 }
@@ -208,7 +195,7 @@ std::string AdminPage(const AdminView& v) {
            HtmlEscaped(label) + "</button></form>";
   };
   const bool running = v.check.kind == CheckState::Kind::Running;
-  h << pages::PageStart({"Committee", kStyles});
+  h << pages::PageStart({"Committee"});
   h << "<nav><a href=\"/admin\">Committee</a><a href=\"/received\">Logs received</a>"
        "<a href=\"/results\">Published results</a></nav>\n<h1>Committee</h1>\n"
     << "<p>Logged in as <b>" << HtmlEscaped(v.member) << "</b>. "

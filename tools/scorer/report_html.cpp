@@ -31,22 +31,6 @@ constexpr const char* kContinents[] = {"EU", "AS", "AF", "NA", "SA", "OC"};
 // The score chart draws at most about this many points.
 constexpr std::size_t kScoreChartPoints = 2000;
 
-constexpr const char* kStyles =
-    "\n"
-    "body{font-family:system-ui,-apple-system,Segoe UI,sans-serif;margin:0;color:#1d2733;background:#f6f8fb}"
-    "header,main{max-width:1200px;margin:0 auto;padding:0 16px}h1{font-size:1.6em;margin:.8em 0 .2em}"
-    ".meta{color:#5a6675;margin:0 0 1em}section{background:#fff;border-radius:8px;padding:12px 16px;margin:0 0 16px;"
-    "box-shadow:0 1px 3px rgba(0,0,0,.08)}h2{font-size:1.2em;margin:.2em 0 .6em}"
-    ".wrap{overflow-x:auto}table{border-collapse:collapse;font-size:.92em}th,td{padding:3px 8px;"
-    "border-bottom:1px solid #e4e8ee;text-align:left;white-space:nowrap}td.n,th.n{text-align:right;"
-    "font-variant-numeric:tabular-nums}th{background:#eef2f7}.score{font-size:1.3em;margin:.6em 0}"
-    ".swatch{display:inline-block;width:.8em;height:.8em;border-radius:2px;margin-right:.35em;vertical-align:-.05em}"
-    ".legend span{margin-right:1em;white-space:nowrap}.facts{display:flex;flex-wrap:wrap;gap:8px 24px}"
-    ".facts div{min-width:10em}.facts b{display:block;font-size:1.3em}svg{width:100%;height:auto;display:block}"
-    "svg text{font-size:11px;fill:#1d2733}.filters{display:flex;flex-wrap:wrap;gap:8px;margin:0 0 8px}"
-    ".filters input,.filters select,.filters button{font:inherit;padding:3px 6px}.yes{color:#1a7f37;font-weight:600}"
-    ".dupe{color:#b42318;font-weight:600}@media(max-width:600px){h1{font-size:1.25em}th,td{padding:2px 5px}"
-    ".chart svg{min-width:640px}}\n";
 
 // The columns of the QSO table and of the checks table: the rows below are
 // written in this order, and the page's script finds them by name.
@@ -92,7 +76,7 @@ class Page {
 
   std::string Write() {
     const std::string& call = in_.plan->ownCall;
-    h_ << pages::PageStart({call + " - " + kContestName + " report", kStyles, true}) << "<main>\n";
+    h_ << pages::PageStart({call + " - " + kContestName + " report", true}) << "<main>\n";
     h_ << "<header><h1>" << HtmlEscaped(call) << " in the " << kContestName
        << "</h1><p class=\"meta\">Made from <b>" << HtmlEscaped(in_.sourceFile)
        << "</b> by kvaro-score " << KVARO_VERSION << " (options: <code>" << HtmlEscaped(in_.options)

@@ -129,7 +129,7 @@ class RobotServerTest : public TempDirTest {
     return client_->Post("/upload", {{"Accept", "application/json"}}, items);
   }
   std::string Json(const httplib::Result& r, const std::string& field) {
-    return r ? Between(r->body, "\"" + field + "\": ", ",") : std::string();
+    return r ? Between(r->body, "\"" + field + "\":", ",") : std::string();
   }
   // What the store holds and the public list shows, to see that nothing changed.
   std::string Snapshot() {
@@ -201,9 +201,9 @@ TEST_F(RobotServerTest, UploadGivesAReceiptAndTheLogIsListed) {
   ASSERT_TRUE(list);
   EXPECT_EQ(Header(list, "Content-Type"), "application/json");
   EXPECT_EQ(list->body,
-            "[\n {\"callsign\": \"SV1AAA\", \"category\": \"SOABCW\", "
-            "\"qso_lines\": 20, \"received\": \"" +
-                robot::IsoText(active[0].receivedUnix) + "\", \"late\": false}\n]\n");
+            "[\n {\"callsign\":\"SV1AAA\",\"category\":\"SOABCW\","
+            "\"qso_lines\":20,\"received\":\"" +
+                robot::IsoText(active[0].receivedUnix) + "\",\"late\":false}\n]\n");
   const auto html = client_->Get("/received");
   EXPECT_NE(html->body.find("<tr><td>SV1AAA</td><td>SOABCW</td><td class=\"n\">20</td>"),
             std::string::npos);
@@ -215,7 +215,7 @@ TEST_F(RobotServerTest, AReUploadReplacesTheLogOnlyWithTheReceiptCode) {
   const auto first = Upload(CabrilloLog("SV1AAA", 5));
   ASSERT_TRUE(first);
   ASSERT_EQ(first->status, 200);
-  const std::string code = Between(first->body, "\"code\": \"", "\"");
+  const std::string code = Between(first->body, "\"code\":\"", "\"");
   const std::string listed = client_->Get("/received.json")->body;
 
   const auto aside = Upload(CabrilloLog("SV1AAA", 6));
@@ -230,8 +230,8 @@ TEST_F(RobotServerTest, AReUploadReplacesTheLogOnlyWithTheReceiptCode) {
   const auto replacing = Upload(CabrilloLog("SV1AAA", 8), code);
   ASSERT_TRUE(replacing);
   EXPECT_EQ(replacing->status, 200);
-  EXPECT_NE(replacing->body.find("\"outcome\": \"replacing\""), std::string::npos);
-  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\": 8"), std::string::npos);
+  EXPECT_NE(replacing->body.find("\"outcome\":\"replacing\""), std::string::npos);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\":8"), std::string::npos);
   // Every version is kept with its hash.
   std::string error;
   const auto all = store_->All(error);
@@ -245,8 +245,8 @@ TEST_F(RobotServerTest, ALogAfterTheDeadlineIsMarkedLate) {
   const auto late = Upload(CabrilloLog("SV1AAA", 5));
   ASSERT_TRUE(late);
   EXPECT_EQ(late->status, 200);
-  EXPECT_NE(late->body.find("\"late\": true"), std::string::npos);
-  EXPECT_NE(client_->Get("/received.json")->body.find("\"late\": true"), std::string::npos);
+  EXPECT_NE(late->body.find("\"late\":true"), std::string::npos);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"late\":true"), std::string::npos);
   EXPECT_NE(client_->Get("/received")->body.find("<td>late</td>"), std::string::npos);
   // The HTML receipt says so.
   const auto page = client_->Post(
@@ -468,7 +468,7 @@ TEST_F(RobotServerTest, CommitteeActionsNeedTheSessionAndItsCsrfToken) {
   ASSERT_EQ(Upload(CabrilloLog("SV1AAA", 5))->status, 200);
   const auto aside = Upload(CabrilloLog("SV1AAA", 9));
   ASSERT_EQ(aside->status, 202);
-  const std::string id = Between(aside->body, "\"id\": ", ",");
+  const std::string id = Between(aside->body, "\"id\":", ",");
   const Login login = LogIn();
   ASSERT_FALSE(login.cookie.empty());
   ASSERT_EQ(login.csrf.size(), 64u);
@@ -502,18 +502,18 @@ TEST_F(RobotServerTest, CommitteeActionsNeedTheSessionAndItsCsrfToken) {
 
   // With both, each action is done.
   EXPECT_EQ(Act(login, "/admin/accept", {{"id", id}})->status, 303);
-  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\": 9"), std::string::npos);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\":9"), std::string::npos);
   EXPECT_EQ(Act(login, "/admin/accept", {{"id", id}})->status, 409);
   const auto another = Upload(CabrilloLog("SV1AAA", 11));
   ASSERT_EQ(another->status, 202);
-  const std::string other = Between(another->body, "\"id\": ", ",");
+  const std::string other = Between(another->body, "\"id\":", ",");
   EXPECT_EQ(Act(login, "/admin/reject", {{"id", other}})->status, 303);
   EXPECT_EQ(store_->Get(std::stoll(other), error)->state, robot::LogState::Rejected);
-  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\": 9"), std::string::npos);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\":9"), std::string::npos);
   EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-20 99"}})->status, 400);
   EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-01 0000"}})->status, 303);
   EXPECT_EQ(store_->Setting("deadline", error), "2023-06-01 0000");
-  EXPECT_NE(client_->Get("/received.json")->body.find("\"late\": true"), std::string::npos);
+  EXPECT_NE(client_->Get("/received.json")->body.find("\"late\":true"), std::string::npos);
   EXPECT_EQ(Act(login, "/admin/logout")->status, 303);
   EXPECT_EQ(client_->Get("/admin/logs.zip", {{"Cookie", login.cookie}})->status, 403);
 }

@@ -5,6 +5,7 @@
 #include "base/contest.h"
 #include "tools/checker/committee.h"
 #include "tools/pages/html.h"
+#include "tools/pages/json.h"
 #include "tools/pages/page_frame.h"
 #include "tools/robot/robot_time.h"
 
@@ -12,7 +13,6 @@ namespace kvaro::robot {
 namespace {
 
 using pages::HtmlEscaped;
-
 
 std::string Start(const std::string& title) {
   return pages::PageStart({title}) + "<nav><a href=\"/\">Upload a log</a>" +
@@ -160,16 +160,15 @@ std::string ReceivedPage(const ContestInfo& contest, const std::vector<StoredLog
 }
 
 std::string ReceivedJson(const ContestInfo& contest, const std::vector<StoredLog>& active) {
-  std::string out = "[";
+  std::vector<pages::Json> logs;
   for (const StoredLog& log : active) {
-    if (out.size() > 1) out += ",";
-    out += "\n {\"callsign\": " + pages::JsonString(log.facts.callsign) +
-           ", \"category\": " + pages::JsonString(log.facts.category) +
-           ", \"qso_lines\": " + std::to_string(log.facts.qsoLines) +
-           ", \"received\": " + pages::JsonString(IsoText(log.receivedUnix)) +
-           ", \"late\": " + (IsLate(contest, log.receivedUnix) ? "true" : "false") + "}";
+    logs.push_back({{"callsign", pages::JsonText(log.facts.callsign)},
+                    {"category", pages::JsonText(log.facts.category)},
+                    {"qso_lines", log.facts.qsoLines},
+                    {"received", IsoText(log.receivedUnix)},
+                    {"late", IsLate(contest, log.receivedUnix)}});
   }
-  return out + (out.size() > 1 ? "\n]\n" : "]\n");
+  return pages::JsonList(logs);
 }
 
 std::string LoginPage(const std::string& csrf, const std::string& message) {

@@ -18,6 +18,7 @@
 #include "base/ascii.h"
 #include "tools/checker/check_reports.h"
 #include "tools/pages/html.h"
+#include "tools/pages/json.h"
 #include "tools/readers/file_text.h"
 #include "tools/readers/text.h"
 #include "tools/robot/check_job.h"
@@ -163,10 +164,6 @@ std::optional<std::int64_t> LogId(const httplib::Request& req) {
 
 bool WantsJson(const httplib::Request& req) {
   return req.get_header_value("Accept").find("application/json") != std::string::npos;
-}
-
-std::string JsonScore(const std::optional<long long>& score) {
-  return score ? std::to_string(*score) : "null";
 }
 
 const char* OutcomeName(Outcome outcome) {
@@ -426,12 +423,11 @@ struct RobotServer::Impl {
     const auto refuse = [&](int status, const Refusal& refusal) {
       res.status = status;
       if (json) {
-        std::string errors;
-        for (const std::string& e : refusal.errors)
-          errors += (errors.empty() ? "" : ", ") + pages::JsonString(e);
-        res.set_content("{\"refused\": " + pages::JsonString(refusal.reason) + ", \"errors\": [" +
-                            errors + "]}\n",
-                        "application/json");
+        pages::Json errors = pages::Json::array();
+        for (const std::string& e : refusal.errors) errors.push_back(pages::JsonText(e));
+        res.set_content(
+            pages::JsonLine({{"refused", pages::JsonText(refusal.reason)}, {"errors", errors}}),
+            "application/json");
       } else {
         res.set_content(RefusalPage(refusal), kHtml);
       }
@@ -495,19 +491,22 @@ struct RobotServer::Impl {
     res.status = receipt->outcome == Outcome::KeptAside ? 202 : 200;
     if (json) {
       const StoredLog& log = receipt->log;
-      res.set_content(
-          "{\"id\": " + std::to_string(log.id) +
-              ", \"callsign\": " + pages::JsonString(log.facts.callsign) +
-              ", \"category\": " + pages::JsonString(log.facts.category) +
-              ", \"qso_lines\": " + std::to_string(log.facts.qsoLines) +
-              ", \"claimed_header\": " + JsonScore(log.facts.claimedHeader) +
-              ", \"claimed_recomputed\": " + JsonScore(log.facts.claimedRecomputed) +
-              ", \"warnings\": " + std::to_string(log.facts.warnings.size()) +
-              ", \"received\": " + pages::JsonString(IsoText(log.receivedUnix)) +
-              ", \"late\": " + (IsLate(Contest(), log.receivedUnix) ? "true" : "false") +
-              ", \"sha256\": \"" + log.sha256 + "\", \"code\": \"" + receipt->code +
-              "\", \"outcome\": \"" + OutcomeName(receipt->outcome) + "\"}\n",
-          "application/json");
+      const auto score = [](const std::optional<long long>& s) {
+        return s ? pages::Json(*s) : pages::Json(nullptr);
+      };
+      res.set_content(pages::JsonLine({{"id", log.id},
+                                       {"callsign", pages::JsonText(log.facts.callsign)},
+                                       {"category", pages::JsonText(log.facts.category)},
+                                       {"qso_lines", log.facts.qsoLines},
+                                       {"claimed_header", score(log.facts.claimedHeader)},
+                                       {"claimed_recomputed", score(log.facts.claimedRecomputed)},
+                                       {"warnings", log.facts.warnings.size()},
+                                       {"received", IsoText(log.receivedUnix)},
+                                       {"late", IsLate(Contest(), log.receivedUnix)},
+                                       {"sha256", log.sha256},
+                                       {"code", receipt->code},
+                                       {"outcome", OutcomeName(receipt->outcome)}}),
+                      "application/json");
     } else {
       res.set_content(ReceiptPage(Contest(), *receipt), kHtml);
     }

@@ -37,16 +37,4 @@ std::optional<double> ParseAdifDateTime(std::string_view date, std::string_view 
   return *day + (h * 3600 + m * 60 + s) / 86400.0;
 }
 
-std::optional<double> ParseCabrilloDateTime(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || date[4] != '-' || date[7] != '-' || time.size() != 4 ||
-      !AllDigits(time)) {
-    return std::nullopt;
-  }
-  char compact[8];
-  date.copy(compact, 4, 0);
-  date.copy(compact + 4, 2, 5);
-  date.copy(compact + 6, 2, 8);
-  return ParseAdifDateTime(std::string_view(compact, sizeof compact), time);
-}
-
 }  // namespace kvaro

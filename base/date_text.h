@@ -15,7 +15,4 @@ std::optional<double> ParseAdifDate(std::string_view date);
 // date or a time.
 std::optional<double> ParseAdifDateTime(std::string_view date, std::string_view time);
 
-// "YYYY-MM-DD" and "HHMM", as Cabrillo QSO lines write them, as an OLE date.
-std::optional<double> ParseCabrilloDateTime(std::string_view date, std::string_view time);
-
 }  // namespace kvaro

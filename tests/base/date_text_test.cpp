@@ -24,16 +24,5 @@ TEST(DateText, AdifDatesAndTimes) {
   }
 }
 
-TEST(DateText, CabrilloDatesAndTimes) {
-  EXPECT_EQ(ParseCabrilloDateTime("2013-06-15", "1200"), 41440.5);
-  for (auto [date, time] : {std::pair{"20130615", "1200"},
-                            {"2013-06-15", "120000"},
-                            {"2013/06/15", "1200"},
-                            {"2013-06-15", "12:0"},
-                            {"2013-02-30", "1200"}}) {
-    EXPECT_EQ(ParseCabrilloDateTime(date, time), std::nullopt) << date << " " << time;
-  }
-}
-
 }  // namespace
 }  // namespace kvaro

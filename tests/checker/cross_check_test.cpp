@@ -63,6 +63,9 @@ struct Line {
   std::string rcvdRst = "599";
 };
 
+// The test contest's first minute: 2023-03-15 1200.
+UtcMinute Start() { return MinuteOfOleDate(45000.5); }
+
 Entrant Log(const std::string& callsign, const std::vector<Line>& lines, int clockOffset = 0) {
   Entrant e;
   e.file = callsign + ".log";
@@ -76,7 +79,7 @@ Entrant Log(const std::string& callsign, const std::vector<Line>& lines, int clo
     q.freqKhz = l.khz;
     q.band = l.band;
     q.mode = l.mode;
-    q.time = 45000.5 + (l.minute + clockOffset) / 1440.0;
+    q.minute = Start() + std::chrono::minutes{l.minute + clockOffset};
     q.sentCall = callsign;
     q.sentRst = "599";
     q.rcvdRst = l.rcvdRst;
@@ -105,7 +108,7 @@ TEST(CrossCheck, EveryStatusFromAHandMadeContest) {
       Log("EE5E", {{61, "AA1A", "9"}}),
   };
   CheckOptions options;
-  options.period = {45000.5, 45001.5};
+  options.period = {Start(), Start() + std::chrono::days{1}};
   const CrossCheckResult r = CrossCheck(logs, options);
   const auto status = [&r](std::size_t log, std::size_t qso) {
     return std::string(kStatusNames[static_cast<std::size_t>(r.verdicts[log][qso].status)]);
@@ -142,7 +145,7 @@ class CrossCheckRules : public ::testing::Test {
   void Check(const std::vector<Entrant>& logs) { result = CrossCheck(logs, options); }
   CheckOptions options = [] {
     CheckOptions o;
-    o.period = {45000.5, 45001.5};
+    o.period = {Start(), Start() + std::chrono::days{1}};
     return o;
   }();
   CrossCheckResult result;
@@ -425,7 +428,7 @@ TEST_F(CrossCheckRules, TheMinutesAroundAndTheBandEdgeTellTheWrongBand) {
 // The committee's rulings come after the check: the ruled line keeps the
 // reason and what the check said; a ruling of no line is reported.
 TEST_F(CrossCheckRules, TheCommitteesRulingsComeLast) {
-  const auto minute = [](int m) { return Minute(45000.5 + m / 1440.0); };
+  const auto minute = [](int m) { return Start() + std::chrono::minutes{m}; };
   options.rulings = {
       {"AA1A", minute(30), "20m", "CC3C", Status::Good, "CC3C's log lost a page", "r.csv:2"},
       {"AA1A", minute(99), "20m", "CC3C", Status::Nil, "no such QSO", "r.csv:3"},

@@ -29,7 +29,8 @@ std::string Log(const std::string& call, const std::string& worked) {
 class LogLoadingTest : public TempDirTest {
  protected:
   Loaded Load(const std::vector<std::string>& paths) {
-    return LoadLogs(paths, {41440.5, 41441.5}, nullptr, [](std::size_t, std::size_t) {});
+    return LoadLogs(paths, {MinuteOfOleDate(41440.5), MinuteOfOleDate(41441.5)}, nullptr,
+                    [](std::size_t, std::size_t) {});
   }
 };
 

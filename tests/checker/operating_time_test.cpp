@@ -37,7 +37,7 @@ readers::CabrilloLog Log(const std::string& time, const std::vector<int>& minute
   for (int m : minutes) {
     readers::CabrilloQso q;
     q.readable = m != kUnreadable;
-    q.time = q.readable ? kDay + m / 1440.0 : 0.0;
+    q.minute = q.readable ? MinuteOfOleDate(kDay) + std::chrono::minutes{m} : UtcMinute{};
     log.qsos.push_back(q);
   }
   return log;

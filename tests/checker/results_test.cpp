@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utc_minute.h"
+
 #include <tuple>
 
 #include "base/date_text.h"
@@ -53,8 +55,8 @@ class BandResults : public ::testing::Test {
     cross.offsetMinutes = {0};
   }
 
-  readers::CabrilloPeriod period{*ParseCabrilloDateTime("2013-06-15", "1200"),
-                                 *ParseCabrilloDateTime("2013-06-16", "1159")};
+  readers::CabrilloPeriod period{*ParseCabrilloMinute("2013-06-15", "1200"),
+                                 *ParseCabrilloMinute("2013-06-16", "1159")};
   readers::CountryFile countries;
   std::vector<Entrant> logs;
   CrossCheckResult cross;

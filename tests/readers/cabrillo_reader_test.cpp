@@ -30,7 +30,7 @@ TEST(CabrilloReader, ReadsBothVersionsAndEveryLayout) {
   EXPECT_EQ(q.freqKhz, 14012u);
   EXPECT_EQ(q.band, "20m");
   EXPECT_EQ(q.mode, "CW");
-  EXPECT_DOUBLE_EQ(q.time, 41440.0 + 12 / 24.0 + 2 / 1440.0);
+  EXPECT_EQ(MinuteText(q.minute), "2013-06-15 1202");
   EXPECT_EQ(q.call, "DL1ABC");
   EXPECT_EQ(q.rcvdExch, "107");
   EXPECT_EQ(two.qsos[1].band(), "2m");  // VHF in kHz, as the plug-in writes it
@@ -253,7 +253,8 @@ TEST(CabrilloCategory, TheTransmitterColumnIsKept) {
 }
 
 TEST(CabrilloReader, ProblemsNameTheirLines) {
-  const std::optional<CabrilloPeriod> period = CabrilloPeriod{41440.5, 41442.5 - 1 / 1440.0};
+  const std::optional<CabrilloPeriod> period =
+      CabrilloPeriod{MinuteOfOleDate(41440.5), MinuteOfOleDate(41442.5 - 1 / 1440.0)};
   const CabrilloLog log = ReadCabrillo(
       "START-OF-LOG: 3.0\n"
       "CALLSIGN: DL1KV\n"
@@ -445,7 +446,7 @@ TEST(CabrilloQsos, EveryLineReadsBackAsGiven) {
   full.xQso = true;
   full.readable = true;
   full.freqKhz = 14012;
-  full.time = 45094.5;
+  full.minute = MinuteOfOleDate(45094.5);
   full.band = "20m";
   full.mode = "CW";
   full.sentCall = "SV1ABC/P";
@@ -465,10 +466,10 @@ TEST(CabrilloQsos, EveryLineReadsBackAsGiven) {
   ASSERT_EQ(qsos.size(), 4u);
   for (std::size_t j : {0u, 3u}) {
     const CabrilloQso back = qsos[j].Value();
-    EXPECT_EQ(std::tie(back.line, back.xQso, back.readable, back.freqKhz, back.time, back.band,
+    EXPECT_EQ(std::tie(back.line, back.xQso, back.readable, back.freqKhz, back.minute, back.band,
                        back.mode, back.sentCall, back.sentRst, back.sentExch, back.call,
                        back.rcvdRst, back.rcvdExch, back.transmitter),
-              std::tie(full.line, full.xQso, full.readable, full.freqKhz, full.time, full.band,
+              std::tie(full.line, full.xQso, full.readable, full.freqKhz, full.minute, full.band,
                        full.mode, full.sentCall, full.sentRst, full.sentExch, full.call,
                        full.rcvdRst, full.rcvdExch, full.transmitter));
   }

@@ -92,18 +92,11 @@ TEST(RateLimit, ABucketPerKeyRefilledOverTime) {
   for (int i = 0; i < 5; ++i) EXPECT_TRUE(none.Take("a", t0));
 }
 
-TEST(RobotTime, SecondsAndMinutesAsTheyAreShown) {
+TEST(RobotTime, SecondsAsTheyAreShown) {
   EXPECT_EQ(robot::UtcText(1687003259), "2023-06-17 12:00:59");
   EXPECT_EQ(robot::IsoText(1687003259), "2023-06-17T12:00:59Z");
   EXPECT_EQ(robot::UtcText(0), "1970-01-01 00:00:00");
   EXPECT_EQ(robot::UtcText(1709251199), "2024-02-29 23:59:59");
-  // A second falls in its minute, as the deadline's minute is compared.
-  EXPECT_EQ(robot::MinuteOle(1687003259), robot::ParseMinute("2023-06-17 1200"));
-  EXPECT_EQ(robot::MinuteOle(1687003260), robot::ParseMinute("2023-06-17 1201"));
-  EXPECT_EQ(robot::MinuteText(*robot::ParseMinute("2023-06-19 1159")), "2023-06-19 1159");
-  for (const char* bad :
-       {"", "2023-06-19", "2023-06-19 11:59", "2023-13-19 1159", "2023-06-19 2460"})
-    EXPECT_FALSE(robot::ParseMinute(bad)) << bad;
 }
 
 class ZipFileTest : public TempDirTest {};

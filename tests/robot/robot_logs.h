@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "base/date_text.h"
+#include "base/utc_minute.h"
 
 #include "tools/readers/cabrillo_reader.h"
 #include "tools/readers/country_file.h"
@@ -14,8 +14,7 @@ namespace kvaro::test {
 
 // The contest period of the logs below.
 inline readers::CabrilloPeriod TestPeriod() {
-  return {*ParseCabrilloDateTime("2023-06-17", "1200"),
-          *ParseCabrilloDateTime("2023-06-19", "1159")};
+  return {*ParseCabrilloMinute("2023-06-17", "1200"), *ParseCabrilloMinute("2023-06-19", "1159")};
 }
 inline constexpr const char* kTestStart = "2023-06-17 1200";
 inline constexpr const char* kTestEnd = "2023-06-19 1159";

@@ -23,6 +23,7 @@ inline ReplayContact Qso(const std::string& call, const std::string& prefix,
   c.band = band;
   c.mode = "CW";
   c.time = k17June2023 + 0.5 + minute / 1440.0;
+  c.minute = MinuteOfOleDate(c.time);
   c.exchgSent = sent;
   c.exchgReceived = received;
   return c;

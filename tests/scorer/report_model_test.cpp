@@ -61,8 +61,8 @@ TEST_F(ReportTest, ModelHoldsRatesBreaksAndChecks) {
   EXPECT_EQ(m.shortWindow.qsos, 3u);
   EXPECT_EQ(m.longWindow.qsos, 3u);
   EXPECT_EQ(m.breaks, 1);  // 68 minutes between the 3rd and 4th QSO
-  EXPECT_NEAR(m.offMinutes, 68.0, 1e-6);
-  EXPECT_NEAR(m.onMinutes, 4.0, 1e-6);
+  EXPECT_EQ(m.offMinutes.count(), 68);
+  EXPECT_EQ(m.onMinutes.count(), 4);
   std::vector<std::string> kinds;
   for (const ReportCheck& c : m.checks) kinds.push_back(std::to_string(c.qso) + " " + c.kind);
   EXPECT_EQ(kinds,
@@ -108,12 +108,16 @@ TEST_F(ReportTest, ChartsAndChecksStayBoundedOnHostileLogs) {
     for (double t : c.times) {
       plan.contacts.push_back(Qso("K1ZZ", "K", "NA", 0, "1", "1"));
       plan.contacts.back().time = t;
+      plan.contacts.back().minute = MinuteOfOleDate(t);
     }
     plan.start = std::floor(c.times.front());
     plan.end = std::floor(c.times.back());
     outcome.checks.assign(plan.contacts.size(), 1);
-    input.periodStart = c.start;
-    input.periodEnd = c.end;
+    const auto day = [](const std::optional<double>& d) {
+      return d ? std::optional<UtcMinute>(MinuteOfOleDate(*d)) : std::nullopt;
+    };
+    input.periodStart = day(c.start);
+    input.periodEnd = day(c.end);
     const ReportModel m = BuildReportModel(input);
     EXPECT_EQ(m.perHour.size(), c.hours) << c.what;
     EXPECT_EQ(m.outsideCharts, c.outside) << c.what;

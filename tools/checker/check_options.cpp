@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "base/date_text.h"
+#include "base/utc_minute.h"
 #include "tools/checker/operating_time.h"
 #include "tools/program/options.h"
 #include "tools/readers/country_file.h"
@@ -15,12 +15,6 @@
 
 namespace kvaro::checker {
 namespace {
-
-// "YYYY-MM-DD HHMM", as QSO lines write a minute.
-std::optional<double> PeriodMinute(const std::string& text) {
-  if (text.size() != 15 || text[10] != ' ') return std::nullopt;
-  return ParseCabrilloDateTime(text.substr(0, 10), text.substr(11));
-}
 
 // A day; the contest's period is shorter.
 constexpr int kMaxWindowMinutes = 1440;
@@ -119,15 +113,24 @@ const char* const kCheckUsage =
     "cannot be read, DIR is busy or not a results folder, or the results cannot be written (lint:\n"
     "errors found), 3 checked, but a folder or file that may hold a log could not be read.\n";
 
-std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv) {
-  using Error = program::Options::Error;
+CheckCommand DefaultCheckCommand(const std::string& out, const readers::CabrilloPeriod& period) {
   CheckCommand c;
   c.countryFile = readers::DefaultListFile(readers::kDebianCountryFile);
   c.scpFile = readers::DefaultListFile(readers::kDebianScpFile);
-  std::optional<double> start, end;
-  const auto minute = [](std::optional<double>& out, const char* name) {
+  c.out = out;
+  c.period = period;
+  c.options.period = period;
+  return c;
+}
+
+std::variant<CheckCommand, std::string> ParseCheckCommand(int argc, char** argv) {
+  using Error = program::Options::Error;
+  CheckCommand c = DefaultCheckCommand({}, {});
+  c.period.reset();
+  std::optional<UtcMinute> start, end;
+  const auto minute = [](std::optional<UtcMinute>& out, const char* name) {
     return [&out, name](const std::string& v) -> Error {
-      out = PeriodMinute(v);
+      out = ParseMinuteText(v);
       if (!out) return std::string(name) + " " + v + " is not \"YYYY-MM-DD HHMM\"";
       return std::nullopt;
     };

@@ -45,12 +45,18 @@ struct CheckCommand {
   // The contest's categories (--categories); none given, the contest's own.
   std::string categoriesFile;
   std::shared_ptr<const readers::ContestCategories> categories;
-  std::optional<double> deadline;  // the last minute a log may come in (OLE date)
+  std::optional<UtcMinute> deadline;  // the last minute a log may come in
   // --operating-time: the off-time between two operating periods.
   std::optional<int> offTimeMinutes;
   // missing.csv lists the calls without a log worked by at least this many.
   int missingMin = 5;
 };
+
+// What a check needs for the contest's period, with the checker's defaults
+// (the country file and super-check-partial list of hamradio-files, every
+// rule as kvaro-check has it without options), the results going to `out`:
+// what ParseCheckCommand makes of "--out OUT --start ... --end ...".
+CheckCommand DefaultCheckCommand(const std::string& out, const readers::CabrilloPeriod& period);
 
 // The usage text of --help.
 extern const char* const kCheckUsage;

@@ -39,7 +39,7 @@ std::string Percent(double rate) {
 
 // A QSO line as the reports quote it.
 std::string Describe(QsoLine q) {
-  std::string out = MinuteText(MinuteOfOleDate(q.time()));
+  std::string out = MinuteText(q.minute());
   for (const std::string_view part : std::initializer_list<std::string_view>{
            " ", q.band(), " ", q.mode(), " ", q.call(), " sent ", q.sentRst(), " ", q.sentExch(),
            " received ", q.rcvdRst(), " ", q.rcvdExch()})
@@ -190,7 +190,6 @@ std::string ResultsCsv(const Checked& c) {
   for (std::size_t i : standing.checklogs) row(i, "CHECKLOG");
   return out;
 }
-
 
 std::string ResultsHtml(const Checked& c) {
   std::ostringstream h;

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "base/date_text.h"
+#include "base/utc_minute.h"
+#include "tools/contest/deadline.h"
 #include "tools/checker/operating_time.h"
 #include "tools/checker/rulings.h"
 #include "tools/readers/file_text.h"
@@ -70,11 +71,11 @@ std::optional<CallSet> ReadCallList(const std::string& path, std::string& error)
   return calls;
 }
 
-std::optional<std::map<std::string, double>> ReadReceived(const std::string& path,
-                                                          std::string& error) {
+std::optional<std::map<std::string, UtcMinute>> ReadReceived(const std::string& path,
+                                                             std::string& error) {
   const std::optional<std::vector<std::string>> lines = Lines(path, error);
   if (!lines) return std::nullopt;
-  std::map<std::string, double> received;
+  std::map<std::string, UtcMinute> received;
   bool first = true;
   for (std::size_t n = 0; n < lines->size(); ++n) {
     const std::string line = Trimmed((*lines)[n]);
@@ -83,10 +84,7 @@ std::optional<std::map<std::string, double>> ReadReceived(const std::string& pat
     const std::string call = Trimmed(std::string_view(line).substr(0, comma));
     const std::string when =
         comma == std::string::npos ? "" : Trimmed(std::string_view(line).substr(comma + 1));
-    const std::optional<double> minute =
-        when.size() == 15 && when[10] == ' '
-            ? ParseCabrilloDateTime(when.substr(0, 10), when.substr(11))
-            : std::nullopt;
+    const std::optional<UtcMinute> minute = ParseMinuteText(when);
     const bool header = first;
     first = false;
     if (minute && !call.empty() && call.find_first_of(" \t") == std::string::npos) {
@@ -128,7 +126,7 @@ bool LoadCommitteeFiles(CheckCommand& c, CommitteeLists& lists, std::vector<std:
     list.calls = std::move(*calls);
   }
   if (!c.receivedFile.empty()) {
-    std::optional<std::map<std::string, double>> received = ReadReceived(c.receivedFile, error);
+    std::optional<std::map<std::string, UtcMinute>> received = ReadReceived(c.receivedFile, error);
     if (!received) return false;
     lists.received = std::move(*received);
   }
@@ -159,14 +157,8 @@ bool LoadCategories(CheckCommand& c, std::string& error) {
   return true;
 }
 
-bool CameLate(double receivedMinute, double deadline) {
-  // A minute's OLE date is exact to far below a minute: a log that came in
-  // within the deadline's minute is in time.
-  return receivedMinute > deadline + 0.5 / (24 * 60);
-}
-
 std::vector<Standing> ApplyStandings(const CommitteeLists& lists,
-                                     const std::optional<double>& deadline,
+                                     const std::optional<UtcMinute>& deadline,
                                      std::vector<Entrant>& logs) {
   std::vector<Standing> standings(logs.size());
   for (std::size_t i = 0; i < logs.size(); ++i) {
@@ -174,7 +166,8 @@ std::vector<Standing> ApplyStandings(const CommitteeLists& lists,
     const std::string call = Upper(log.callsign);
     Standing& s = standings[i];
     const auto received = lists.received.find(call);
-    s.late = deadline && received != lists.received.end() && CameLate(received->second, *deadline);
+    s.late = deadline && received != lists.received.end() &&
+             contest::CameLate(received->second, *deadline);
     s.evidenceOnly = lists.doNotCheck.count(call) > 0;
     s.disqualified = lists.disqualified.count(call) > 0;
     if (s.late || s.evidenceOnly || s.disqualified) log.categories.operatorKind = "CHECKLOG";

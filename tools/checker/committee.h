@@ -25,8 +25,8 @@ std::optional<CallSet> ReadCallList(const std::string& path, std::string& error)
 // capitals; blank lines, '#' lines and a first line that is no such line
 // (a header) are skipped. Nothing, with `error`, for a file that cannot be
 // read or another line that is not of that form.
-std::optional<std::map<std::string, double>> ReadReceived(const std::string& path,
-                                                          std::string& error);
+std::optional<std::map<std::string, UtcMinute>> ReadReceived(const std::string& path,
+                                                             std::string& error);
 
 // The lists the command names, read into it: the super-check-partial list
 // (a file that cannot be read adds a warning), the good and bad calls, the
@@ -34,7 +34,7 @@ std::optional<std::map<std::string, double>> ReadReceived(const std::string& pat
 // `error` in one line, when a list cannot be read.
 struct CommitteeLists {
   CallSet doNotCheck, disqualified;
-  std::map<std::string, double> received;
+  std::map<std::string, UtcMinute> received;
 };
 bool LoadCommitteeFiles(CheckCommand& command, CommitteeLists& lists,
                         std::vector<std::string>& warnings, std::string& error);
@@ -44,16 +44,11 @@ bool LoadCommitteeFiles(CheckCommand& command, CommitteeLists& lists,
 // read or is no list of categories.
 bool LoadCategories(CheckCommand& command, std::string& error);
 
-// Whether a log that came in at the minute `receivedMinute` (an OLE date)
-// is late for the deadline's minute: one that came in within that minute is
-// in time.
-bool CameLate(double receivedMinute, double deadline);
-
 // Each log's standing. A late log, one given as evidence only and a
 // disqualified one become checklogs (their CATEGORY-OPERATOR is set so):
 // checked and evidence for the others, never ranked.
 std::vector<Standing> ApplyStandings(const CommitteeLists& lists,
-                                     const std::optional<double>& deadline,
+                                     const std::optional<UtcMinute>& deadline,
                                      std::vector<Entrant>& logs);
 
 }  // namespace kvaro::checker

@@ -111,8 +111,8 @@ inline constexpr std::size_t kBustCandidatesPerMinute = 32;
 // for `reason`.
 struct Ruling {
   std::string callsign;
-  std::int64_t minute = 0;  // minutes since 30 December 1899, as logged
-  std::string band;         // the ADIF band, lower case: "20m"
+  UtcMinute minute{};  // as logged
+  std::string band;    // the ADIF band, lower case: "20m"
   std::string call;
   Status status = Status::Good;
   std::string reason;

@@ -18,8 +18,7 @@ std::vector<bool> PastAllowance(const readers::CabrilloLog& log, int offTimeMinu
   };
   std::vector<Line> lines;
   for (std::size_t i = 0; i < log.qsos.size(); ++i) {
-    if (log.qsos[i].readable())
-      lines.push_back({std::llround(log.qsos[i].time() * 24.0 * 60.0), i});
+    if (log.qsos[i].readable()) lines.push_back({MinuteNumber(log.qsos[i].minute()), i});
   }
   std::stable_sort(lines.begin(), lines.end(),
                    [](const Line& a, const Line& b) { return a.minute < b.minute; });

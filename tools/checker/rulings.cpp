@@ -4,8 +4,7 @@
 #include <cmath>
 
 #include "base/ascii.h"
-#include "base/date_text.h"
-#include "base/ole_date_time.h"
+#include "base/utc_minute.h"
 #include "tools/readers/band_plan.h"
 #include "tools/readers/text.h"
 
@@ -73,13 +72,9 @@ std::optional<std::vector<Ruling>> ReadRulings(std::string_view text, const std:
     r.call = Upper(cells[3]);
     if (r.callsign.empty() || r.call.empty()) return fail("a ruling names a log and a call");
     const std::string& when = cells[1];
-    const std::optional<double> time =
-        when.size() == 15 && when[10] == ' '
-            ? ParseCabrilloDateTime(std::string_view(when).substr(0, 10),
-                                    std::string_view(when).substr(11))
-            : std::nullopt;
-    if (!time) return fail("\"" + readers::Quoted(when) + "\" is not YYYY-MM-DD HHMM");
-    r.minute = std::llround(*time * 1440.0);
+    const std::optional<UtcMinute> minute = ParseMinuteText(when);
+    if (!minute) return fail("\"" + readers::Quoted(when) + "\" is not YYYY-MM-DD HHMM");
+    r.minute = *minute;
     r.band = Lower(cells[2]);
     if (!readers::BandLowerEdge(r.band))
       return fail("\"" + readers::Quoted(cells[2]) + "\" is no band (as 20m, 2m, 70cm)");
@@ -100,11 +95,8 @@ std::optional<std::vector<Ruling>> ReadRulings(std::string_view text, const std:
 }
 
 std::string RulingLine(const Ruling& r) {
-  return Cell(r.callsign) + ',' +
-         FormatOleDate({static_cast<double>(r.minute) / 1440.0, COleDateTime::valid},
-                       "%Y-%m-%d %H%M") +
-         ',' + Cell(r.band) + ',' + Cell(r.call) + ',' +
-         kStatusNames[static_cast<std::size_t>(r.status)] + ',' + Cell(r.reason) + "\r\n";
+  return Cell(r.callsign) + ',' + MinuteText(r.minute) + ',' + Cell(r.band) + ',' + Cell(r.call) +
+         ',' + kStatusNames[static_cast<std::size_t>(r.status)] + ',' + Cell(r.reason) + "\r\n";
 }
 
 }  // namespace kvaro::checker

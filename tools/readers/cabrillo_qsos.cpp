@@ -11,7 +11,7 @@ CabrilloQso CabrilloQsos::Line::Value() const {
   q.xQso = xQso();
   q.readable = readable();
   q.freqKhz = freqKhz();
-  q.time = time();
+  q.minute = minute();
   q.band = band();
   q.mode = mode();
   q.sentCall = sentCall();
@@ -26,7 +26,7 @@ CabrilloQso CabrilloQsos::Line::Value() const {
 
 void CabrilloQsos::push_back(const CabrilloQso& q) {
   Packed p;
-  p.time = q.time;
+  p.minute = MinuteNumber(q.minute);
   p.line = static_cast<std::uint32_t>(
       std::min<std::size_t>(q.line, std::numeric_limits<std::uint32_t>::max()));
   p.freqKhz = q.freqKhz;

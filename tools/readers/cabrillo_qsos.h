@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utc_minute.h"
+
 namespace kvaro::readers {
 
 // One QSO line on its own: what the reader makes of a line, and what a test
@@ -23,7 +25,7 @@ struct CabrilloQso {
   std::uint32_t freqKhz = 0;  // 0 for a band designator
   std::string band;           // the ADIF band, "20m"; empty when the frequency lies in no band
   std::string mode;           // as written, upper case: CW, PH, RY, FM, DG
-  double time = 0.0;          // OLE date, minutes
+  UtcMinute minute{};         // the line's date and time
   std::string sentCall, sentRst, sentExch, call, rcvdRst, rcvdExch;
   std::string transmitter;  // the transmitter number of a multi-transmitter log, when given
 };
@@ -42,7 +44,7 @@ class CabrilloQsos {
     kTexts
   };
   struct Packed {
-    double time = 0.0;
+    std::int64_t minute = 0;  // MinuteNumber
     std::uint32_t line = 0, freqKhz = 0;
     std::uint32_t textAt = 0;                      // where its texts begin in the buffer
     std::array<std::uint16_t, kTexts> textEnds{};  // where each ends, from textAt
@@ -57,7 +59,7 @@ class CabrilloQsos {
     bool xQso() const { return (p_->flags & kXQso) != 0; }
     bool readable() const { return (p_->flags & kReadable) != 0; }
     std::uint32_t freqKhz() const { return p_->freqKhz; }
-    double time() const { return p_->time; }
+    UtcMinute minute() const { return UtcMinute{std::chrono::minutes{p_->minute}}; }
     std::string_view band() const { return Field(kBand); }
     std::string_view mode() const { return Field(kMode); }
     std::string_view sentCall() const { return Field(kSentCall); }

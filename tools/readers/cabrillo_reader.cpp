@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/ascii.h"
-#include "base/date_text.h"
+#include "base/utc_minute.h"
 #include "tools/readers/band_plan.h"
 #include "tools/readers/limits.h"
 #include "tools/readers/text.h"
@@ -394,14 +394,14 @@ class Reader {
       return;
     }
     q.mode = Upper(c[1]);
-    const std::optional<double> when = ParseCabrilloDateTime(c[2], c[3]);
+    const std::optional<UtcMinute> when = ParseCabrilloMinute(c[2], c[3]);
     if (!when) {
       Problem(number, true,
               "\"" + Quoted(c[2]) + " " + Quoted(c[3]) + "\" is not a date and a time");
       log_.qsos.push_back(std::move(q));
       return;
     }
-    q.time = *when;
+    q.minute = *when;
     q.sentCall = c[4].empty() ? log_.callsign : Upper(c[4]);
     q.sentRst = std::string(c[5]);
     q.sentExch = Upper(c[6]);
@@ -414,9 +414,9 @@ class Reader {
       Problem(number, true,
               "own call " + Quoted(q.sentCall) + " differs from CALLSIGN " + Quoted(log_.callsign));
     }
-    if (lastTime_ && q.time < *lastTime_) Problem(number, false, "out of time order");
-    lastTime_ = q.time;
-    if (period_ && (q.time < period_->first || q.time > period_->last + 0.5 / 1440)) {
+    if (lastTime_ && q.minute < *lastTime_) Problem(number, false, "out of time order");
+    lastTime_ = q.minute;
+    if (period_ && (q.minute < period_->first || q.minute > period_->last)) {
       Problem(number, false, "outside the contest period");
     }
     if (q.mode != "CW" && q.mode != "PH" && q.mode != "RY" && q.mode != "FM" && q.mode != "DG") {
@@ -444,7 +444,7 @@ class Reader {
   std::size_t firstLine_ = 0;              // the first line that is not blank, when it is none such
   std::vector<std::string_view> columns_;  // of the QSO line being read
   CabrilloLog log_;
-  std::optional<double> lastTime_;
+  std::optional<UtcMinute> lastTime_;
   std::array<std::size_t, kCategoryTagCount> categoryLines_{};  // the line of each, 0 for none
   std::size_t categoryLine_ = 0;                                // the 2.0 CATEGORY: line
   std::string unknownCategory_;                                 // its text, when it is none

@@ -66,10 +66,10 @@ struct CabrilloLog {
 // (a file whose first line was lost).
 bool LooksLikeCabrillo(std::string_view text);
 
-// The OLE dates of a period's first and last minute, for the warnings about
-// QSOs outside it.
+// A contest period's first and last minute, for the warnings about QSOs
+// outside it.
 struct CabrilloPeriod {
-  double first = 0.0, last = 0.0;
+  UtcMinute first{}, last{};
 };
 
 // `categories`: the contest's; none, the contest's default list.

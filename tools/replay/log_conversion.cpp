@@ -8,6 +8,7 @@
 
 #include "base/ascii.h"
 #include "base/date_text.h"
+#include "base/utc_minute.h"
 #include "tools/readers/limits.h"
 #include "tools/readers/text.h"
 
@@ -142,6 +143,7 @@ std::optional<Conversion> ConvertLog(const AdifLog& log, const CountryFile& coun
       return fail(r, "QSO_DATE \"" + Quoted(date) + "\" and TIME_ON \"" + Quoted(timeOn) +
                          "\" are not a date and a time");
     c.time = *when;
+    c.minute = ParseAdifMinute(date, timeOn).value_or(MinuteOfOleDate(*when));
     std::uint64_t hz = 0;
     if (const std::optional<std::string> freq = r.Get("FREQ")) {
       const std::optional<std::uint64_t> parsed = ParseMegahertz(*freq);
@@ -213,7 +215,8 @@ std::optional<Conversion> ConvertCabrillo(const CabrilloLog& log, const CountryF
     ReplayContact c;
     c.record = q.line();
     c.call = q.call();
-    c.time = q.time();
+    c.minute = q.minute();
+    c.time = OleDateOfMinute(q.minute());
     const std::string band(q.band());
     if (q.freqKhz() > 0) {
       c.freqHz = q.freqKhz() * 1000;

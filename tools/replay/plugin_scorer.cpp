@@ -14,8 +14,8 @@ namespace kvaro::replay {
 PluginScorer::PluginScorer(const readers::CountryFile& countries,
                            const readers::CabrilloPeriod& period)
     : countries_(countries), period_(period), locator_(countries) {
-  options_.start = period.first;
-  options_.end = period.last;
+  options_.start = OleDateOfMinute(period.first);
+  options_.end = OleDateOfMinute(period.last);
 }
 
 std::unique_ptr<PluginScorer> PluginScorer::Another() const {

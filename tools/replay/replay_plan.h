@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/utc_minute.h"
+
 namespace kvaro::replay {
 
 struct ReplayContact {
   std::string call, mode, rstSent, rstReceived, exchgSent, exchgReceived, prefix, region, band;
-  double time = 0.0;  // OLE date
+  double time = 0.0;   // OLE date, as the host hands it over
+  UtcMinute minute{};  // the minute it was logged in (its seconds dropped)
   std::uint32_t freqHz = 0;
   std::size_t record = 0;  // its record number in the log
 };

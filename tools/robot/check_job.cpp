@@ -32,8 +32,8 @@ void CheckJob::Wait() {
   if (running.joinable()) running.join();
 }
 
-bool CheckJob::Start(const readers::CabrilloPeriod& period, const std::optional<double>& deadline,
-                     std::string& why) {
+bool CheckJob::Start(const readers::CabrilloPeriod& period,
+                     const std::optional<UtcMinute>& deadline, std::string& why) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_.kind == CheckState::Kind::Running) {
     why = "a check is running already";
@@ -60,22 +60,15 @@ void CheckJob::Progress(const char* stage, std::size_t done, std::size_t total) 
   state_.total = total;
 }
 
-void CheckJob::Run(readers::CabrilloPeriod period, std::optional<double> deadline) {
+void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline) {
   std::string error;
   CheckState::Kind kind = CheckState::Kind::Failed;
   std::string text;
   std::size_t count = 0;
   try {
-    // The checker's own defaults and rules, from its own command line.
-    std::string start = MinuteText(period.first), end = MinuteText(period.last);
-    std::vector<std::string> args = {"kvaro-check", "--out", resultsDir_, "--start", start,
-                                     "--end",       end,     "--scp",     scp_,      "robot"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    auto parsed = checker::ParseCheckCommand(static_cast<int>(argv.size()), argv.data());
-    if (const std::string* usage = std::get_if<std::string>(&parsed))
-      throw std::runtime_error(*usage);
-    checker::CheckCommand command = std::get<checker::CheckCommand>(std::move(parsed));
+    // The checker's own defaults and rules, for the contest's period.
+    checker::CheckCommand command = checker::DefaultCheckCommand(resultsDir_, period);
+    command.scpFile = scp_;
     command.deadline = deadline;
 
     checker::CommitteeLists lists;
@@ -93,7 +86,7 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<double> deadlin
       if (!bytes) throw std::runtime_error("the store: " + error);
       logs.push_back({"log " + std::to_string(active[i].id) + " (" + active[i].facts.callsign + ")",
                       readers::ReadCabrillo(*bytes, command.period)});
-      lists.received[Upper(logs.back().log.callsign)] = MinuteOle(active[i].receivedUnix);
+      lists.received[Upper(logs.back().log.callsign)] = MinuteOfUnixSeconds(active[i].receivedUnix);
     }
     const std::unique_ptr<checker::OutputFolder> folder =
         checker::OutputFolder::Start(resultsDir_, error);

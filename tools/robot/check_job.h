@@ -39,7 +39,7 @@ class CheckJob {
 
   // Starts a run with the period and deadline; false with `why` when one
   // is running already.
-  bool Start(const readers::CabrilloPeriod& period, const std::optional<double>& deadline,
+  bool Start(const readers::CabrilloPeriod& period, const std::optional<UtcMinute>& deadline,
              std::string& why);
   CheckState State();
   // Waits for the run that is going, if one is (for tests and the end).
@@ -47,7 +47,7 @@ class CheckJob {
   const std::string& ResultsDir() const { return resultsDir_; }
 
  private:
-  void Run(readers::CabrilloPeriod period, std::optional<double> deadline);
+  void Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline);
   void Progress(const char* stage, std::size_t done, std::size_t total);
 
   LogStore& store_;

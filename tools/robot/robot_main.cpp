@@ -133,12 +133,13 @@ int Robot(int argc, char** argv) {
   if (options.dataDir.empty()) return Usage("--data DIR is needed");
   if (start.has_value() != end.has_value()) return Usage("--start and --end go together");
   if (start) {
-    const std::optional<double> first = ParseMinute(*start), last = ParseMinute(*end);
+    const std::optional<kvaro::UtcMinute> first = kvaro::ParseMinuteText(*start),
+                                          last = kvaro::ParseMinuteText(*end);
     if (!first || !last) return Usage("--start and --end are written \"YYYY-MM-DD HHMM\"");
     if (*last < *first) return Usage("the period ends before it starts");
     options.period = kvaro::readers::CabrilloPeriod{*first, *last};
   }
-  if (deadline && !deadline->empty() && !ParseMinute(*deadline))
+  if (deadline && !deadline->empty() && !kvaro::ParseMinuteText(*deadline))
     return Usage("--deadline is written \"YYYY-MM-DD HHMM\"");
   const std::size_t colon = listen.rfind(':');
   const std::optional<int> port =

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "base/contest.h"
-#include "tools/checker/committee.h"
+#include "tools/contest/deadline.h"
 #include "tools/pages/html.h"
 #include "tools/pages/json.h"
 #include "tools/pages/page_frame.h"
@@ -42,7 +42,8 @@ std::string Hidden(const std::string& name, const std::string& value) {
 }  // namespace
 
 bool IsLate(const ContestInfo& contest, std::int64_t receivedUnix) {
-  return contest.deadline && checker::CameLate(MinuteOle(receivedUnix), *contest.deadline);
+  return contest.deadline &&
+         contest::CameLate(MinuteOfUnixSeconds(receivedUnix), *contest.deadline);
 }
 
 std::string UploadPage(const ContestInfo& contest) {

@@ -17,7 +17,7 @@ namespace kvaro::robot {
 
 struct ContestInfo {
   std::optional<readers::CabrilloPeriod> period;
-  std::optional<double> deadline;  // the last minute of the deadline (OLE date)
+  std::optional<UtcMinute> deadline;  // the deadline's last minute
 };
 
 // Whether a log received at that second is late.

@@ -189,7 +189,7 @@ struct RobotServer::Impl {
         failedLogins(options.failedLoginBurst, options.failedLoginsPerHour),
         job(s, countries, options.dataDir + "/check", options.scp) {
     std::string error;
-    if (const auto text = store.Setting("deadline", error)) deadline = ParseMinute(*text);
+    if (const auto text = store.Setting("deadline", error)) deadline = ParseMinuteText(*text);
     Routes();
   }
 
@@ -204,7 +204,7 @@ struct RobotServer::Impl {
   int port = 0;
 
   std::mutex deadlineMutex;
-  std::optional<double> deadline;
+  std::optional<UtcMinute> deadline;
 
   ContestInfo Contest() {
     std::lock_guard<std::mutex> lock(deadlineMutex);
@@ -314,8 +314,8 @@ struct RobotServer::Impl {
     server.Post("/admin/deadline", [this](const httplib::Request& req, httplib::Response& res) {
       if (!Authorised(req, res, true)) return;
       const std::string text(Trim(req.get_param_value("deadline")));
-      std::optional<double> minute;
-      if (!text.empty() && !(minute = ParseMinute(text)))
+      std::optional<UtcMinute> minute;
+      if (!text.empty() && !(minute = ParseMinuteText(text)))
         return Page(
             res, 400,
             MessagePage("Bad deadline", "The deadline must be written YYYY-MM-DD HHMM (UTC)."));

@@ -1,47 +1,38 @@
 #include "tools/robot/robot_time.h"
 
 #include <chrono>
-
-#include "base/date_text.h"
-#include "base/ole_date_time.h"
+#include <cstdio>
 
 namespace kvaro::robot {
 namespace {
 
-constexpr double kOleOfUnixEpoch = 25569.0;  // 1 January 1970 as an OLE date
+using namespace std::chrono;
 
-std::string Format(double ole, const char* format) {
-  return FormatOleDate({ole, COleDateTime::valid}, format);
-}
-
-double OleOf(std::int64_t unixSeconds) {
-  return kOleOfUnixEpoch + static_cast<double>(unixSeconds) / 86400.0;
+std::string Format(std::int64_t unixSeconds, const char* format) {
+  const sys_seconds t{seconds{unixSeconds}};
+  const sys_days day = floor<days>(t);
+  const year_month_day ymd{day};
+  const hh_mm_ss<seconds> clock{t - day};
+  char text[40];
+  std::snprintf(text, sizeof text, format, static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
 }
 
 }  // namespace
 
 std::int64_t NowUnix() {
-  using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-double MinuteOle(std::int64_t unixSeconds) {
-  return OleOf(unixSeconds - ((unixSeconds % 60) + 60) % 60);
-}
-
 std::string UtcText(std::int64_t unixSeconds) {
-  return Format(OleOf(unixSeconds), "%Y-%m-%d %H:%M:%S");
+  return Format(unixSeconds, "%04d-%02u-%02u %02d:%02d:%02d");
 }
 
 std::string IsoText(std::int64_t unixSeconds) {
-  return Format(OleOf(unixSeconds), "%Y-%m-%dT%H:%M:%SZ");
-}
-
-std::string MinuteText(double ole) { return Format(ole, "%Y-%m-%d %H%M"); }
-
-std::optional<double> ParseMinute(std::string_view text) {
-  if (text.size() != 15 || text[10] != ' ') return std::nullopt;
-  return ParseCabrilloDateTime(text.substr(0, 10), text.substr(11));
+  return Format(unixSeconds, "%04d-%02u-%02uT%02d:%02d:%02dZ");
 }
 
 }  // namespace kvaro::robot

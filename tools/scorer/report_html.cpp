@@ -31,7 +31,6 @@ constexpr const char* kContinents[] = {"EU", "AS", "AF", "NA", "SA", "OC"};
 // The score chart draws at most about this many points.
 constexpr std::size_t kScoreChartPoints = 2000;
 
-
 // The columns of the QSO table and of the checks table: the rows below are
 // written in this order, and the page's script finds them by name.
 enum QsoColumn {
@@ -183,7 +182,7 @@ class Page {
       }
       if (hr % labelStep == 0) {
         h_ << "<text x=\"" << left + hr * barW << "\" y=\"" << top + plotH + 16 << "\">"
-           << ReportTime(m_.start + hr / 24.0, "%d %H:%M") << "</text>";
+           << ReportTime(m_.start + std::chrono::hours{hr}, "%d %H:%M") << "</text>";
       }
     }
     h_ << "<text x=\"" << left + plotW / 2 << "\" y=\"" << height - 6
@@ -204,9 +203,11 @@ class Page {
     for (std::size_t k = 0; k < byTime.size(); ++k) {
       if (k % stride != 0 && k + 1 != byTime.size()) continue;
       const ReportQso& q = m_.qsos[byTime[k]];
-      if (q.contact->time < m_.start || q.contact->time > m_.end) continue;
-      h_ << ' ' << left + (q.contact->time - m_.start) / (m_.end - m_.start) * plotW << ','
-         << top + plotH - static_cast<double>(q.scoreAfter) / best * plotH;
+      if (q.contact->minute < m_.start || q.contact->minute > m_.end) continue;
+      h_ << ' '
+         << left + static_cast<double>((q.contact->minute - m_.start).count()) /
+                       static_cast<double>((m_.end - m_.start).count()) * plotW
+         << ',' << top + plotH - static_cast<double>(q.scoreAfter) / best * plotH;
     }
     h_ << "\"/>";
     for (int i = 0; i <= 4; ++i) {
@@ -219,17 +220,17 @@ class Page {
        << top + plotH / 2 << ") rotate(-90)\" text-anchor=\"middle\">score</text></svg></div>";
 
     // The best 10 and 60 minutes, and the time on and off the air.
-    const auto duration = [](double m) {
+    const auto duration = [](std::chrono::minutes m) {
       char text[32];
-      std::snprintf(text, sizeof text, "%d h %02d min", static_cast<int>(m) / 60,
-                    static_cast<int>(m) % 60);
+      std::snprintf(text, sizeof text, "%d h %02d min", static_cast<int>(m.count() / 60),
+                    static_cast<int>(m.count() % 60));
       return std::string(text);
     };
     const BestWindow &best10 = m_.shortWindow, &best60 = m_.longWindow;
     h_ << "<div class=\"facts\"><div>Best 10 minutes<b id=\"best-10\">" << best10.qsos
-       << " QSOs</b>from " << ReportTime(best10.fromMinute / 1440.0, "%H:%M") << " ("
-       << best10.qsos * 6 << " per hour)</div><div>Best 60 minutes<b id=\"best-60\">" << best60.qsos
-       << " QSOs</b>from " << ReportTime(best60.fromMinute / 1440.0, "%H:%M")
+       << " QSOs</b>from " << ReportTime(best10.from, "%H:%M") << " (" << best10.qsos * 6
+       << " per hour)</div><div>Best 60 minutes<b id=\"best-60\">" << best60.qsos
+       << " QSOs</b>from " << ReportTime(best60.from, "%H:%M")
        << "</div><div>On-time<b id=\"on-time\">" << duration(m_.onMinutes)
        << "</b>from the first QSO to the last</div><div>Off-time<b id=\"off-time\">"
        << duration(m_.offMinutes) << "</b>" << m_.breaks << (m_.breaks == 1 ? " break" : " breaks")
@@ -284,7 +285,7 @@ class Page {
       for (std::size_t i = 0; i < m_.checks.size(); ++i) {
         const ReportCheck& c = m_.checks[i];
         const ReplayContact& q = *m_.qsos[c.qso].contact;
-        const std::string cells[] = {JsonString(ReportTime(q.time)),
+        const std::string cells[] = {JsonString(ReportTime(q.minute)),
                                      JsonString(q.band),
                                      JsonString(q.mode),
                                      JsonString(q.call),
@@ -327,7 +328,7 @@ class Page {
       const ReportQso& q = m_.qsos[i];
       const ReplayContact& c = *q.contact;
       std::array<std::string, std::size(kQsoColumns)> cells;
-      cells[kTime] = JsonString(ReportTime(c.time));
+      cells[kTime] = JsonString(ReportTime(c.minute));
       cells[kBand] = JsonString(c.band);
       cells[kMode] = JsonString(c.mode);
       cells[kCall] = JsonString(c.call);

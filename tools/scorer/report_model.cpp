@@ -89,9 +89,7 @@ class Builder {
     // contact with a call, dupes too.
     m_.byTime.resize(m_.qsos.size());
     for (std::size_t i = 0; i < m_.byTime.size(); ++i) m_.byTime[i] = i;
-    const auto minute = [this](std::size_t i) {
-      return std::floor(m_.qsos[i].contact->time * 1440.0 + 1e-6);
-    };
+    const auto minute = [this](std::size_t i) { return m_.qsos[i].contact->minute; };
     std::stable_sort(m_.byTime.begin(), m_.byTime.end(),
                      [&minute](std::size_t a, std::size_t b) { return minute(a) < minute(b); });
     MultiplierCount inTimeOrder;
@@ -110,38 +108,44 @@ class Builder {
   // and last QSO); a period longer than kMaxChartHours narrows to the hours
   // of its first and last QSO, and is then cut at kMaxChartHours.
   void Rates() {
-    double start = in_.periodStart.value_or(plan_.start);
-    double end = in_.periodEnd.value_or(plan_.end) + 1.0;
-    const auto hourOf = [](double t) { return std::floor(t * 24 + 1e-9) / 24; };
-    if ((end - start) * 24 > kMaxChartHours) {
+    using std::chrono::days;
+    using std::chrono::hours;
+    // The period's days, from the first minute of the first to the end of
+    // the last; without a period, the plan's days.
+    const auto day = [](double oleDay) { return MinuteOfOleDate(oleDay); };
+    UtcMinute start = in_.periodStart.value_or(day(plan_.start));
+    UtcMinute end = in_.periodEnd.value_or(day(plan_.end)) + days{1};
+    const auto hourOf = [](UtcMinute t) { return std::chrono::floor<hours>(t); };
+    if (end - start > hours{kMaxChartHours}) {
       const auto inside = [&](std::size_t i) {
-        const double t = m_.qsos[i].contact->time;
+        const UtcMinute t = m_.qsos[i].contact->minute;
         return t >= start && t < end;
       };
       const auto first = std::find_if(m_.byTime.begin(), m_.byTime.end(), inside);
       const auto last = std::find_if(m_.byTime.rbegin(), m_.byTime.rend(), inside);
       if (first != m_.byTime.end()) {
-        start = std::max(start, hourOf(m_.qsos[*first].contact->time));
-        end = std::min(end, hourOf(m_.qsos[*last].contact->time) + 1.0 / 24);
+        start = std::max(start, UtcMinute{hourOf(m_.qsos[*first].contact->minute)});
+        end = std::min(end, UtcMinute{hourOf(m_.qsos[*last].contact->minute) + hours{1}});
       }
-      end = std::min(end, start + kMaxChartHours / 24.0);
+      end = std::min(end, start + hours{kMaxChartHours});
     }
     m_.start = start;
     m_.end = end;
-    const int hours = std::max(1, static_cast<int>(std::lround((m_.end - m_.start) * 24)));
-    m_.perHour.assign(static_cast<std::size_t>(hours), std::vector<int>(m_.bands.size()));
+    const auto count =
+        std::max<std::int64_t>(1, std::chrono::ceil<hours>(m_.end - m_.start).count());
+    m_.perHour.assign(static_cast<std::size_t>(count), std::vector<int>(m_.bands.size()));
     for (const ReportQso& q : m_.qsos) {
-      const double hour = std::floor((q.contact->time - m_.start) * 24);
-      if (hour < 0 || hour >= hours) {
+      const std::int64_t hour = std::chrono::floor<hours>(q.contact->minute - m_.start).count();
+      if (hour < 0 || hour >= count) {
         ++m_.outsideCharts;  // in the table and the checks
         continue;
       }
       ++m_.perHour[static_cast<std::size_t>(hour)][q.band];
     }
 
-    std::vector<double> minutes;
-    for (std::size_t i : m_.byTime) minutes.push_back(m_.qsos[i].contact->time * 1440.0);
-    const auto bestWindow = [&minutes](double length) {
+    std::vector<UtcMinute> minutes;
+    for (std::size_t i : m_.byTime) minutes.push_back(m_.qsos[i].contact->minute);
+    const auto bestWindow = [&minutes](std::chrono::minutes length) {
       BestWindow best;
       for (std::size_t a = 0, b = 0; b < minutes.size(); ++b) {
         while (minutes[b] - minutes[a] >= length) ++a;
@@ -157,7 +161,8 @@ class Builder {
         ++m_.breaks;
       }
     }
-    const double span = minutes.empty() ? 0 : minutes.back() - minutes.front();
+    const std::chrono::minutes span =
+        minutes.empty() ? std::chrono::minutes{0} : minutes.back() - minutes.front();
     m_.onMinutes = span - m_.offMinutes;
   }
 
@@ -180,7 +185,7 @@ class Builder {
                     : now.exchgReceived != before.exchgReceived) {
           Add(list[k], "exchange",
               call + " sent " + now.exchgReceived + " after " + before.exchgReceived + " at " +
-                  ReportTime(before.time));
+                  ReportTime(before.minute));
         }
       }
     }
@@ -247,8 +252,9 @@ class Builder {
       if (it != nearMiss.end())
         Add(q.index, "near miss",
             c.call + " is one edit from " + it->second->first + " on this band");
-      if (in_.periodStart && (c.time < *in_.periodStart || c.time >= *in_.periodEnd + 1.0)) {
-        Add(q.index, "outside the period", "logged at " + ReportTime(c.time));
+      if (in_.periodStart &&
+          (c.minute < *in_.periodStart || c.minute >= *in_.periodEnd + std::chrono::days{1})) {
+        Add(q.index, "outside the period", "logged at " + ReportTime(c.minute));
       }
     }
     std::sort(m_.checks.begin(), m_.checks.end(),
@@ -268,8 +274,8 @@ std::size_t ReportModel::BandIndex(const std::string& band) const {
   return static_cast<std::size_t>(std::find(bands.begin(), bands.end(), band) - bands.begin());
 }
 
-std::string ReportTime(double oleDate, const char* format) {
-  return FormatOleDate({oleDate, COleDateTime::valid}, format);
+std::string ReportTime(UtcMinute minute, const char* format) {
+  return FormatOleDate({OleDateOfMinute(minute), COleDateTime::valid}, format);
 }
 
 const char* PointsCaseText(PointsCase why) {

@@ -4,6 +4,7 @@
 // the per-band breakdown and the checks worth making before the log is sent.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/utc_minute.h"
 #include "score/points.h"
 #include "score/summary.h"
 #include "tools/readers/country_file.h"
@@ -24,10 +26,10 @@ using replay::ReplayOutcome;
 using replay::ReplayPlan;
 
 // A gap between two QSOs of at least this many minutes is a break: off-time.
-inline constexpr double kBreakMinutes = 30.0;
+inline constexpr std::chrono::minutes kBreakMinutes{30};
 // The windows of the best rates, in minutes.
-inline constexpr double kShortWindowMinutes = 10.0;
-inline constexpr double kLongWindowMinutes = 60.0;
+inline constexpr std::chrono::minutes kShortWindowMinutes{10};
+inline constexpr std::chrono::minutes kLongWindowMinutes{60};
 // The most hours the rate chart draws: a week.
 inline constexpr int kMaxChartHours = 7 * 24;
 // The near-miss check compares calls of at most this length, each with at
@@ -44,7 +46,8 @@ struct ReportInput {
   const readers::KnownCalls* knownCalls =
       nullptr;                              // the super-check-partial list; none or empty: no check
   std::vector<std::string> readerWarnings;  // of a Cabrillo log, "line N: text"
-  std::optional<double> periodStart, periodEnd;  // OLE days of the contest, when given
+  // The contest's first and last day (their first minute), when given.
+  std::optional<UtcMinute> periodStart, periodEnd;
 };
 
 struct ReportQso {
@@ -70,7 +73,7 @@ struct BandBreakdown {
 
 struct BestWindow {
   std::size_t qsos = 0;
-  double fromMinute = 0.0;  // OLE date in minutes
+  UtcMinute from{};  // its first QSO's minute
 };
 
 struct ReportModel {
@@ -81,13 +84,14 @@ struct ReportModel {
       byTime;  // indices into qsos, by the minute, in log order within a minute
   std::vector<ReportCheck> checks;  // in log order of their QSOs
 
-  double start = 0.0, end = 0.0;          // the charts' span, OLE days, on whole hours (see Rates)
+  UtcMinute start{}, end{};               // the charts' span, on whole hours (see Rates)
   std::vector<std::vector<int>> perHour;  // QSOs [hour since start][band]
   std::size_t outsideCharts = 0;          // QSOs outside the charts' span
   long long bestScore = 1;                // the highest claimed score, at least 1
 
-  BestWindow shortWindow, longWindow;        // of kShortWindowMinutes and kLongWindowMinutes
-  double onMinutes = 0.0, offMinutes = 0.0;  // from the first QSO to the last, less and in breaks
+  BestWindow shortWindow, longWindow;  // of kShortWindowMinutes and kLongWindowMinutes
+  // From the first QSO to the last: the minutes on the air, and in breaks.
+  std::chrono::minutes onMinutes{0}, offMinutes{0};
   int breaks = 0;
 
   std::vector<BandBreakdown> breakdown;  // per band, as `bands`
@@ -99,7 +103,7 @@ struct ReportModel {
 ReportModel BuildReportModel(const ReportInput& input);
 
 // A time of the log as the report writes it (UTC).
-std::string ReportTime(double oleDate, const char* format = "%Y-%m-%d %H:%M");
+std::string ReportTime(UtcMinute minute, const char* format = "%Y-%m-%d %H:%M");
 
 // How the report names a case of the points table.
 const char* PointsCaseText(PointsCase why);

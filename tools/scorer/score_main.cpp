@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/ole_date_time.h"
+#include "base/utc_minute.h"
 #include "tools/program/file_safety.h"
 #include "tools/program/tool_main.h"
 #include "tools/readers/adif_reader.h"
@@ -134,6 +135,13 @@ void WarnAboutConversion(const Conversion& conversion, bool exportRun) {
   }
 }
 
+// A day of --start or --end (an OLE date, as the plug-in takes it) as the
+// report's first minute of that day.
+std::optional<kvaro::UtcMinute> DayOf(const std::optional<double>& oleDay) {
+  if (!oleDay) return std::nullopt;
+  return kvaro::MinuteOfOleDate(*oleDay);
+}
+
 void PrintDupes(const ReplayPlan& plan, const ReplayOutcome& outcome) {
   std::size_t count = 0;
   std::fputs("Dupes (call, band, mode, time):\n", stdout);
@@ -165,8 +173,8 @@ int WriteReport(const ScoreCommand& command, const ReadLog& read, const ReplayOu
                            &countries,
                            &knownCalls,
                            read.readerWarnings,
-                           command.conversion.start,
-                           command.conversion.end};
+                           DayOf(command.conversion.start),
+                           DayOf(command.conversion.end)};
   // A disk that fills up leaves the older report whole.
   if (!kvaro::program::ReplaceFileAtomically(command.reportFile, ReportHtml(report), why)) {
     std::fprintf(stderr, "kvaro-score: %s: cannot write the report: %s\n",

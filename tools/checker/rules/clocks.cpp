@@ -177,7 +177,7 @@ class ClockRule {
     std::optional<std::int64_t> previous;
     for (std::size_t j = after; j <= upTo; ++j) {
       if (!qsos[j].readable()) continue;
-      const std::int64_t minute = Minute(qsos[j].time());
+      const std::int64_t minute = MinuteNumber(qsos[j].minute());
       if (previous) {
         const std::int64_t jump = (minute - *previous) * (shift < 0 ? -1 : 1);
         if (jump > most) {

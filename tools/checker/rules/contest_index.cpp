@@ -50,8 +50,6 @@ std::uint32_t Ids::Of(std::string_view text) {
   return it->second;
 }
 
-std::int64_t Minute(double oleDate) { return std::llround(oleDate * 1440.0); }
-
 ContestIndex::ContestIndex(const std::vector<Entrant>& logs) : logs_(logs) {
   for (const Entrant& e : logs_) ownCall_.push_back(calls_.Of(e.log.callsign));
   Number();
@@ -81,7 +79,7 @@ void ContestIndex::Number() {
         if (!q.readable()) continue;
         entries_[at++] = {static_cast<std::uint32_t>(i), numbers[w].calls.Of(q.call()),
                           numbers[w].Where(q.band(), q.mode()), static_cast<std::uint32_t>(j),
-                          Minute(q.time())};
+                          MinuteNumber(q.minute())};
       }
     }
     ends[w] = at;

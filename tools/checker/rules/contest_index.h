@@ -42,7 +42,8 @@ class Ids {
 };
 
 // One QSO line in the index: who logged whom, where (the band and mode, as
-// one number), when (the minute as logged); 24 bytes for each of millions.
+// one number), when (the minute as logged, MinuteNumber); 24 bytes for each
+// of millions.
 struct Entry {
   std::uint32_t log, call, where, qso;
   std::int64_t at = 0;
@@ -53,9 +54,6 @@ struct Entry {
 struct GroupPair {
   std::uint32_t a, aEnd, b, bEnd;
 };
-
-// The minute of an OLE date.
-std::int64_t Minute(double oleDate);
 
 class ContestIndex {
  public:

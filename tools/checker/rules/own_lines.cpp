@@ -9,7 +9,8 @@ namespace kvaro::checker {
 
 void JudgeLinesAlone(const ContestIndex& index, const Clocks& clocks, const CheckOptions& options,
                      Judgement& judgement) {
-  const std::int64_t first = Minute(options.period.first), last = Minute(options.period.last);
+  const std::int64_t first = MinuteNumber(options.period.first),
+                     last = MinuteNumber(options.period.last);
   const std::vector<Entrant>& logs = index.logs();
   std::atomic<std::size_t> next{0};
   program::OnEveryCore([&](std::size_t) {
@@ -25,8 +26,8 @@ void JudgeLinesAlone(const ContestIndex& index, const Clocks& clocks, const Chec
         } else if (q.xQso()) {
           status = Status::XQso;
         } else if (const std::int64_t minute =
-                       Minute(q.time()) - clocks.OffsetOf(static_cast<std::uint32_t>(i),
-                                                          static_cast<std::uint32_t>(j));
+                       MinuteNumber(q.minute()) - clocks.OffsetOf(static_cast<std::uint32_t>(i),
+                                                                  static_cast<std::uint32_t>(j));
                    minute < first || minute > last) {
           status = Status::OutOfPeriod;
         } else if (j < past.size() && past[j]) {

@@ -20,7 +20,7 @@ std::vector<std::string> ApplyRulings(const ContestIndex& index, const CheckOpti
       const readers::CabrilloQsos& qsos = logs[log->second].log.qsos;
       for (std::size_t j = 0; j < qsos.size(); ++j) {
         const QsoLine q = qsos[j];
-        if (!q.readable() || Minute(q.time()) != r.minute || q.call() != r.call ||
+        if (!q.readable() || q.minute() != r.minute || q.call() != r.call ||
             Lower(q.band()) != r.band)
           continue;
         Verdict& v = judgement.verdicts[log->second][j];

@@ -97,7 +97,7 @@ class WrongBandRule {
   int Consistency(const Entry& e, std::string_view own, std::string_view other) const {
     int consistency = 0;
     AroundIt(e, [&](QsoLine q) {
-      if (std::llabs(Minute(q.time()) - e.at) > kAroundMinutes) return false;
+      if (std::llabs(MinuteNumber(q.minute()) - e.at) > kAroundMinutes) return false;
       consistency += q.band() == own ? 1 : q.band() == other ? -1 : 0;
       return true;
     });

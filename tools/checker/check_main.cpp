@@ -53,7 +53,8 @@ int Lint(const CheckCommand& command) {
       continue;
     }
     const Entrant& e = *read.entrant;
-    for (const std::string& line : ProblemLines(e)) std::printf("%s\n", Printable(line).c_str());
+    for (const std::string& line : kvaro::readers::ProblemLines(e.file, e.log))
+      std::printf("%s\n", Printable(line).c_str());
     errors = errors || e.log.HasErrors();
     if (e.log.problems.empty()) std::printf("%s: no problems\n", Printable(file).c_str());
   }

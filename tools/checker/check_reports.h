@@ -19,15 +19,6 @@ namespace kvaro::checker {
 // cannot be written.
 bool WriteReports(OutputFolder& folder, const Checked& checked, std::string& error);
 
-// The names of the entrants' reports in ubn/, one per CALLSIGN in their
-// order, safe on Linux and Windows and unique: the CALLSIGN in capitals with
-// every character but A-Z and 0-9 made '_', at most kReportNameLength of
-// them ("_" for none), '_' added to a Windows device name (CON, PRN, AUX,
-// NUL, COM0-9, LPT0-9), and "-2", "-3", ... added to a name an earlier
-// entrant has; then ".txt".
-inline constexpr std::size_t kReportNameLength = 40;
-std::vector<std::string> ReportNames(const std::vector<std::string>& callsigns);
-
 // A text cell of a CSV file: one that a spreadsheet would take for a
 // formula (it begins with =, +, -, @, a tab or a carriage return) gets a
 // leading ', and a cell with a comma, a quote, a line break or that ' is
@@ -40,10 +31,5 @@ long long MultipliersLost(const EntrantResult& r);
 
 // The one paragraph for the terminal.
 std::string SummaryParagraph(const Checked& checked, const std::string& dir);
-
-// Every problem of the reader, one line each: "FILE:LINE: error: TEXT",
-// then the count of those not listed; the data as it stands, for the
-// caller to escape as its output needs.
-std::vector<std::string> ProblemLines(const Entrant& entrant);
 
 }  // namespace kvaro::checker

@@ -10,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/utc_minute.h"
 #include "tools/readers/band_plan.h"
+#include "tools/readers/cabrillo_columns.h"
 #include "tools/readers/limits.h"
 #include "tools/readers/text.h"
 
@@ -50,45 +51,6 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 
 bool IsOneOf(std::string_view value, std::span<const std::string_view> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
-}
-
-// A category's value for one tag: the tag's index and the value.
-using CategoryValue = std::pair<std::size_t, std::string>;
-
-// What one word of a 2.0 CATEGORY line says: a 3.0 value of a tag, or one
-// of the 2.0 operator categories that name several at once ("MULTI-TWO",
-// "SINGLE-OP-40M-LOW"); empty for a word that is neither.
-std::vector<CategoryValue> CategoryWord(const std::string& word) {
-  std::vector<CategoryValue> out;
-  for (std::size_t t = 0; t < kCategoryTagCount; ++t) {
-    if (IsOneOf(word, kCategoryTags[t].values)) out.emplace_back(t, word);
-  }
-  if (out.size() == 1) return out;
-  out.clear();
-  if (word == "SINGLE-OP-ASSISTED")
-    return {{kOperatorTag, "SINGLE-OP"}, {kAssistedTag, "ASSISTED"}};
-  if (word == "SINGLE-OP-PORTABLE") return {{kOperatorTag, "SINGLE-OP"}, {kStationTag, "PORTABLE"}};
-  if (word == "SCHOOL-CLUB") return {{kStationTag, "SCHOOL"}};
-  if (word == "MULTI-ONE") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "ONE"}};
-  if (word == "MULTI-TWO") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "TWO"}};
-  if (word == "MULTI-MULTI" || word == "MULTI-UNLIMITED")
-    return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "UNLIMITED"}};
-  if (word == "MULTI-LIMITED") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "LIMITED"}};
-  // SINGLE-OP-BAND and SINGLE-OP-BAND-POWER, with an HF band or ALL.
-  constexpr std::string_view kSingle = "SINGLE-OP-";
-  if (word.rfind(kSingle, 0) != 0) return {};
-  std::string_view rest = std::string_view(word).substr(kSingle.size());
-  std::string power;
-  if (const std::size_t dash = rest.find('-'); dash != std::string_view::npos) {
-    power = std::string(rest.substr(dash + 1));
-    rest = rest.substr(0, dash);
-  }
-  constexpr std::string_view kHfBands[] = {"ALL", "160M", "80M", "40M", "20M", "15M", "10M"};
-  if (!IsOneOf(rest, kHfBands)) return {};
-  if (!power.empty() && !IsOneOf(power, kCategoryTags[kPowerTag].values)) return {};
-  out = {{kOperatorTag, "SINGLE-OP"}, {kBandTag, std::string(rest)}};
-  if (!power.empty()) out.emplace_back(kPowerTag, power);
-  return out;
 }
 
 class Reader {
@@ -263,7 +225,7 @@ class Reader {
     std::vector<std::string_view> words;
     Columns(value, words);
     for (std::string_view word : words) {
-      const std::vector<CategoryValue> meaning = CategoryWord(Upper(word));
+      const std::vector<CategoryValue> meaning = Cabrillo20CategoryWord(Upper(word));
       known = known && !meaning.empty();
       for (const CategoryValue& v : meaning) {
         known = known && !said[v.first];  // a line that says two bands is none
@@ -299,63 +261,6 @@ class Reader {
     return text;
   }
 
-  // A QSO line of nine columns lacks one. The date is the third column
-  // unless the frequency or the mode is missing, which makes the line
-  // unreadable; else the calls' places tell which side lacks a column, and
-  // that side's one column is its report when it is a report as logs write
-  // them (59, 599, 5NN), else its exchange. The missing column is put in
-  // empty with a problem of the line; false, with the line's error, when
-  // the line cannot be read or its columns do not tell.
-  bool OneColumnMissing(std::size_t number, std::vector<std::string_view>& c) {
-    const auto isDate = [](std::string_view s) {
-      return s.size() == 10 && s[4] == '-' && s[7] == '-' && AllDigits(s.substr(0, 4)) &&
-             AllDigits(s.substr(5, 2)) && AllDigits(s.substr(8, 2));
-    };
-    if (!isDate(c[2])) {
-      if (isDate(c[1])) {
-        std::uint32_t khz = 0;
-        const bool frequency = !BandOfDesignator(c[0]).empty() || Number(c[0], khz);
-        Problem(number, true,
-                frequency ? "a QSO line without its mode" : "a QSO line without its frequency");
-      } else {
-        Problem(number, true, "a QSO line has 9 columns, not 10, and no date in the third");
-      }
-      return false;
-    }
-    const auto call = [](std::string_view s) { return IsPossibleCallsign(Upper(s)); };
-    const auto report = [](std::string_view s) {
-      const std::string r = Upper(s);
-      return r == "59" || r == "599" || r == "5NN";
-    };
-    const bool own = call(c[4]), at6 = call(c[6]), at7 = call(c[7]);
-    std::size_t missing = 0;
-    if (own && at7 && !at6) {  // one received column
-      missing = report(c[8]) ? 9 : 8;
-    } else if (own && at6 && !at7) {  // one sent column
-      missing = report(c[5]) ? 6 : 5;
-    } else if (!own && at6 && !at7) {
-      missing = 4;
-    } else {
-      Problem(number, true,
-              "a QSO line has 9 columns, not 10, and which one is missing cannot be told");
-      return false;
-    }
-    // A missing exchange has its warning with the line's other checks.
-    constexpr const char* kWhat[] = {"",
-                                     "",
-                                     "",
-                                     "",
-                                     "no own call; CALLSIGN's is taken",
-                                     "no sent report",
-                                     "",
-                                     "",
-                                     "no received report",
-                                     ""};
-    if (*kWhat[missing]) Problem(number, false, kWhat[missing]);
-    c.insert(c.begin() + static_cast<std::ptrdiff_t>(missing), std::string_view());
-    return true;
-  }
-
   void Qso(std::size_t number, std::string_view value, bool xQso) {
     CabrilloQso q;
     q.line = number;
@@ -365,9 +270,13 @@ class Reader {
     // The columns without reports, as some templates have them; with one
     // column missing, which the others' shapes tell; or with a transmitter
     // number at the end.
-    if (c.size() == 9 && !OneColumnMissing(number, c)) {
-      log_.qsos.push_back(std::move(q));
-      return;
+    if (c.size() == 9) {
+      const MissingColumn missing = FillMissingColumn(c);
+      if (!missing.problem.empty()) Problem(number, missing.error, missing.problem);
+      if (missing.error) {
+        log_.qsos.push_back(std::move(q));
+        return;
+      }
     }
     if (c.size() == 8) {
       c.insert(c.begin() + 5, std::string_view());
@@ -497,6 +406,17 @@ CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeri
                          const ContestCategories* categories) {
   text = WithoutByteOrderMark(text);
   return Reader(text, period, categories ? *categories : ContestCategories::Default()).Run();
+}
+
+std::vector<std::string> ProblemLines(const std::string& file, const CabrilloLog& log) {
+  std::vector<std::string> out;
+  for (const CabrilloProblem& p : log.problems) {
+    out.push_back(file + (p.line ? ":" + std::to_string(p.line) : std::string()) + ": " +
+                  (p.error ? "error: " : "warning: ") + p.text);
+  }
+  if (const std::string unlisted = log.UnlistedText(); !unlisted.empty())
+    out.push_back(file + ": " + unlisted);
+  return out;
 }
 
 bool IsPossibleCallsign(std::string_view call) {

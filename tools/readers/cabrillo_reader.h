@@ -77,6 +77,11 @@ CabrilloLog ReadCabrillo(std::string_view text,
                          const std::optional<CabrilloPeriod>& period = std::nullopt,
                          const ContestCategories* categories = nullptr);
 
+// Every problem of a log, one line each: "FILE:LINE: error: TEXT" (no
+// ":LINE" for the log as a whole), then the count of those not listed; the
+// data as it stands, for the caller to escape as its output needs.
+std::vector<std::string> ProblemLines(const std::string& file, const CabrilloLog& log);
+
 // Whether a callsign could be one: letters, digits and slashes, at least one
 // of each of a letter and a digit, 3 to 15 characters.
 bool IsPossibleCallsign(std::string_view call);

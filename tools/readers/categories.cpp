@@ -56,6 +56,10 @@ std::vector<std::string_view> Words(std::string_view line) {
   return words;
 }
 
+bool IsOneOf(std::string_view value, std::span<const std::string_view> values) {
+  return std::find(values.begin(), values.end(), value) != values.end();
+}
+
 }  // namespace
 
 constinit const std::span<const CategoryTag, kCategoryTagCount> kCategoryTags{kTags};
@@ -88,6 +92,39 @@ bool ContestCategory::Holds(const CabrilloCategory& c) const {
       return false;
   }
   return true;
+}
+
+std::vector<CategoryValue> Cabrillo20CategoryWord(const std::string& word) {
+  std::vector<CategoryValue> out;
+  for (std::size_t t = 0; t < kCategoryTagCount; ++t) {
+    if (IsOneOf(word, kCategoryTags[t].values)) out.emplace_back(t, word);
+  }
+  if (out.size() == 1) return out;
+  out.clear();
+  if (word == "SINGLE-OP-ASSISTED")
+    return {{kOperatorTag, "SINGLE-OP"}, {kAssistedTag, "ASSISTED"}};
+  if (word == "SINGLE-OP-PORTABLE") return {{kOperatorTag, "SINGLE-OP"}, {kStationTag, "PORTABLE"}};
+  if (word == "SCHOOL-CLUB") return {{kStationTag, "SCHOOL"}};
+  if (word == "MULTI-ONE") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "ONE"}};
+  if (word == "MULTI-TWO") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "TWO"}};
+  if (word == "MULTI-MULTI" || word == "MULTI-UNLIMITED")
+    return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "UNLIMITED"}};
+  if (word == "MULTI-LIMITED") return {{kOperatorTag, "MULTI-OP"}, {kTransmitterTag, "LIMITED"}};
+  // SINGLE-OP-BAND and SINGLE-OP-BAND-POWER, with an HF band or ALL.
+  constexpr std::string_view kSingle = "SINGLE-OP-";
+  if (word.rfind(kSingle, 0) != 0) return {};
+  std::string_view rest = std::string_view(word).substr(kSingle.size());
+  std::string power;
+  if (const std::size_t dash = rest.find('-'); dash != std::string_view::npos) {
+    power = std::string(rest.substr(dash + 1));
+    rest = rest.substr(0, dash);
+  }
+  constexpr std::string_view kHfBands[] = {"ALL", "160M", "80M", "40M", "20M", "15M", "10M"};
+  if (!IsOneOf(rest, kHfBands)) return {};
+  if (!power.empty() && !IsOneOf(power, kCategoryTags[kPowerTag].values)) return {};
+  out = {{kOperatorTag, "SINGLE-OP"}, {kBandTag, std::string(rest)}};
+  if (!power.empty()) out.emplace_back(kPowerTag, power);
+  return out;
 }
 
 const ContestCategories& ContestCategories::Default() {

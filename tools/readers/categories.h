@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kvaro::readers {
@@ -51,6 +52,14 @@ extern const std::span<const CategoryTag, kCategoryTagCount> kCategoryTags;
 const CategoryTag* FindCategoryTag(std::string_view name);
 // "HIGH, LOW, QRP".
 std::string ValueList(std::span<const std::string_view> values);
+
+// A category's value for one tag: the tag's index and the value.
+using CategoryValue = std::pair<std::size_t, std::string>;
+
+// What one word of a 2.0 CATEGORY line says: a 3.0 value of a tag, or one
+// of the 2.0 operator categories that name several at once ("MULTI-TWO",
+// "SINGLE-OP-40M-LOW"); empty for a word that is neither.
+std::vector<CategoryValue> Cabrillo20CategoryWord(const std::string& word);
 
 // One of the contest's categories: its name, and for each tag the values a
 // log may give to fall under it (none listed: any value, or none).

@@ -17,6 +17,7 @@
 
 #include "base/ascii.h"
 #include "tools/checker/check_reports.h"
+#include "tools/pages/file_names.h"
 #include "tools/pages/html.h"
 #include "tools/pages/json.h"
 #include "tools/readers/file_text.h"
@@ -393,11 +394,10 @@ struct RobotServer::Impl {
         bytes.push_back(std::move(*b));
       }
       // The same safe and unique names as the checker's reports, as .log.
-      std::vector<std::string> names = checker::ReportNames(calls);
+      std::vector<std::string> names = pages::SafeFileNames(calls, ".log");
       std::vector<ZipEntry> entries;
       for (std::size_t i = 0; i < active.size(); ++i)
-        entries.push_back(
-            {names[i].substr(0, names[i].size() - 4) + ".log", bytes[i], active[i].receivedUnix});
+        entries.push_back({names[i], bytes[i], active[i].receivedUnix});
       res.set_header("Content-Disposition", "attachment; filename=\"logs.zip\"");
       res.set_content(ZipArchive(entries), "application/zip");
     });

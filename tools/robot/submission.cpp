@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
-#include "tools/checker/check_reports.h"
+#include "tools/readers/cabrillo_reader.h"
 
 namespace kvaro::robot {
 namespace {
@@ -49,9 +49,8 @@ std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::strin
     return Refusal{
         "This is no Cabrillo log: it has no START-OF-LOG: line, nor CALLSIGN: and QSO: lines.", {}};
   }
-  checker::Entrant entrant{std::string(name), readers::ReadCabrillo(bytes, period)};
-  const readers::CabrilloLog& log = entrant.log;
-  std::vector<std::string> lines = checker::ProblemLines(entrant);
+  const readers::CabrilloLog log = readers::ReadCabrillo(bytes, period);
+  std::vector<std::string> lines = readers::ProblemLines(std::string(name), log);
   if (log.HasErrors())
     return Refusal{"The log has errors; nothing was stored. Mend them and send it again.",
                    std::move(lines)};

@@ -1,0 +1,37 @@
+// The files of a check, each made by itself from the checked contest: the
+// parts of WriteReports (check_reports.h), for the checker alone.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tools/checker/output_folder.h"
+#include "tools/checker/results.h"
+
+namespace kvaro::checker {
+
+using QsoLine = readers::CabrilloQsos::Line;
+
+// A QSO line as the reports quote it: "2023-06-17 1200 20m CW K1ZZ sent 599
+// 001 received 599 012".
+std::string Describe(QsoLine q);
+
+// How the committee's files stand a log; as it is without them.
+Standing StandingOf(const Checked& c, std::size_t i);
+
+// qsos.csv, a few megabytes at a time (OutputFolder::Write's chunks).
+OutputFolder::Chunks QsosCsv(const Checked& c);
+
+// results.csv and results.html: every entrant by category, then the
+// checklogs.
+std::string ResultsCsv(const Checked& c);
+std::string ResultsHtml(const Checked& c);
+
+// missing.csv and most-costly.csv.
+std::string MissingCsv(const Checked& c);
+std::string MostCostlyCsv(const Checked& c);
+
+// ubn/CALL.txt: one entrant's report, its control bytes escaped.
+std::string EntrantReport(const Checked& c, std::size_t log);
+
+}  // namespace kvaro::checker

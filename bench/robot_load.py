@@ -17,7 +17,12 @@ HTTP, the transfer and the form, without reading, scoring or committing.
 
 Each client has an address of its own (127.R.F.K; Linux routes all of 127/8
 to the loopback), so the robot's per-address upload limit (20 at once) holds
-at its default. Repeats the pair three times (each on a fresh robot and data
+at its default.
+
+Then the uploads again on a fresh robot while 200 slow clients (each from an
+address of its own) hold connections open, each sending a header byte a
+second and never a whole request: the robot's event-driven server holds them
+without a worker, and ends each at its request deadline. Repeats the pair three times (each on a fresh robot and data
 folder), prints every run (with the kernel's count of connections dropped
 because the robot's listening queue was full) and the median and range, and
 exits 1 if any answer was wrong (the goals are reported, not enforced).
@@ -37,6 +42,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import statistics
 import subprocess
 import sys
@@ -88,6 +94,9 @@ class Robot:
             self.stop()
             raise SystemExit(f"robot_load: the robot did not start: {line!r}")
         self.port = int(line.split("http://", 1)[1].split("/", 1)[0].rsplit(":", 1)[1])
+        # Its record of each upload is read away as it comes: a full pipe
+        # would stop the robot.
+        threading.Thread(target=self.proc.stdout.read, daemon=True).start()
 
     def _first_line(self, seconds):
         result = [""]
@@ -154,6 +163,46 @@ def burst(port, bodies_per_client, address_of, check):
     return time.perf_counter() - t0, latencies, failures
 
 
+class SlowClients:
+    """`count` connections that send a header byte a second, never a whole
+    request, each from 127.R.3.K; re-opened when the robot ends one."""
+
+    def __init__(self, port, count, run):
+        self.port, self.count, self.run = port, count, run
+        self.stop_event = threading.Event()
+        self.sockets = [self._open(k) for k in range(count)]
+        self.reopened = 0
+        self.thread = threading.Thread(target=self._trickle, daemon=True)
+        self.thread.start()
+
+    def _open(self, k):
+        s = socket.socket()
+        s.bind((f"127.{self.run}.3.{k + 1}", 0))
+        s.settimeout(5)
+        s.connect(("127.0.0.1", self.port))
+        s.sendall(b"POST /upload HTTP/1.1\r\nHost: x\r\n")
+        return s
+
+    def _trickle(self):
+        while not self.stop_event.wait(1):
+            for k, s in enumerate(self.sockets):
+                try:
+                    s.send(b"X")
+                except OSError:
+                    s.close()
+                    try:
+                        self.sockets[k] = self._open(k)
+                        self.reopened += 1
+                    except OSError:
+                        pass
+
+    def stop(self):
+        self.stop_event.set()
+        self.thread.join(10)
+        for s in self.sockets:
+            s.close()
+
+
 def check_receipt(status, answer, log):
     if status != 200:
         return f"{log['call']}: status {status}: {answer[:200]!r}"
@@ -212,6 +261,7 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--clients", type=int, default=50)
     parser.add_argument("--per-client", type=int, default=20)
+    parser.add_argument("--slow", type=int, default=200, help="slow clients in the last burst")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     exe = os.path.join(build, "kvaro-robot")
@@ -252,9 +302,25 @@ def main():
             if robot:
                 robot.stop()
             shutil.rmtree(data, ignore_errors=True)
-        failed += floor[2] + full[2]
-        if len(active) != uploads:
-            failed.append(f"run {run}: {len(active)} logs received, not {uploads}")
+        # The same uploads on a fresh robot among slow clients.
+        data = tempfile.mkdtemp(prefix="data-", dir=work)
+        robot = slow = None
+        try:
+            robot = Robot(exe, data, start, end)
+            slow = SlowClients(robot.port, args.slow, run)
+            time.sleep(1.5)
+            held = burst(robot.port, receipts, lambda k: f"127.{run}.4.{k + 1}", check_receipt)
+            active_slow = active_logs(robot.port)
+        finally:
+            if slow:
+                slow.stop()
+            if robot:
+                robot.stop()
+            shutil.rmtree(data, ignore_errors=True)
+        failed += floor[2] + full[2] + held[2]
+        for n in (len(active), len(active_slow)):
+            if n != uploads:
+                failed.append(f"run {run}: {n} logs received, not {uploads}")
         row = {"rate": (uploads - len(full[2])) / full[0], "p50": percentile(full[1], 0.5),
                "p99": percentile(full[1], 0.99), "max": max(full[1]),
                "floor_rate": uploads / floor[0], "floor_p50": percentile(floor[1], 0.5),
@@ -263,6 +329,8 @@ def main():
                "floor_wrong": len(floor[2]),
                "robot_cpu": (r2 - r1) / uploads, "floor_robot_cpu": (r1 - r0) / uploads,
                "client_cpu": (c2 - c1) / uploads, "floor_client_cpu": (c1 - c0) / uploads,
+               "slow_rate": (uploads - len(held[2])) / held[0],
+               "slow_p99": percentile(held[1], 0.99), "slow_max": max(held[1]),
                "overflows": None if o0 is None else o2 - o1,
                "floor_overflows": None if o0 is None else o1 - o0}
         rows.append(row)
@@ -272,7 +340,9 @@ def main():
               f"{row['floor_rate']:.0f} requests/s, p50 {row['floor_p50'] * 1000:.0f} ms, p99 "
               f"{row['floor_p99'] * 1000:.0f} ms, max {row['floor_max'] * 1000:.0f} ms; wrong "
               f"answers {row['wrong']} (floor {row['floor_wrong']}); listen-queue overflows "
-              f"{row['overflows']} (floor {row['floor_overflows']})", flush=True)
+              f"{row['overflows']} (floor {row['floor_overflows']}); among {args.slow} slow "
+              f"clients {row['slow_rate']:.0f} receipts/s, p99 {row['slow_p99'] * 1000:.0f} ms, "
+              f"max {row['slow_max'] * 1000:.0f} ms", flush=True)
 
     def cell(key, scale, fmt):
         values = [r[key] * scale for r in rows]
@@ -281,6 +351,8 @@ def main():
 
     rate_ok = statistics.median(r["rate"] for r in rows) >= GOAL_RATE
     p99_ok = statistics.median(r["p99"] for r in rows) < GOAL_P99
+    slow_rate_ok = statistics.median(r["slow_rate"] for r in rows) >= GOAL_RATE
+    slow_p99_ok = statistics.median(r["slow_p99"] for r in rows) < GOAL_P99
     print(f"\nmedian (range) of {len(rows)} runs")
     print(f"| figure | uploads | floor (refused before reading) | goal | met |")
     print(f"|---|---|---|---|---|")
@@ -292,6 +364,11 @@ def main():
           f"| under {GOAL_P99 * 1000:.0f} | {'yes' if p99_ok else 'no'} |")
     print(f"| slowest, ms | {cell('max', 1000, '{:.0f}')} | {cell('floor_max', 1000, '{:.0f}')} "
           f"| | |")
+    print(f"| per second among {args.slow} slow clients | {cell('slow_rate', 1, '{:.0f}')} | "
+          f"| at least {GOAL_RATE:.0f} | {'yes' if slow_rate_ok else 'no'} |")
+    print(f"| p99 latency among {args.slow} slow clients, ms | "
+          f"{cell('slow_p99', 1000, '{:.0f}')} | | under {GOAL_P99 * 1000:.0f} | "
+          f"{'yes' if slow_p99_ok else 'no'} |")
     print(f"| robot's CPU per request, ms | {cell('robot_cpu', 1000, '{:.1f}')} | "
           f"{cell('floor_robot_cpu', 1000, '{:.1f}')} | | |")
     print(f"| the clients' CPU per request, ms | {cell('client_cpu', 1000, '{:.1f}')} | "

@@ -9,6 +9,7 @@
 #include "fuzz/memory_bound.h"
 #include "tools/checker/cross_check.h"
 #include "tools/readers/cabrillo_reader.h"
+#include "base/utc_minute.h"
 #include "tools/readers/limits.h"
 
 namespace {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kvaro::fuzz::PeakScope reading;
   kvaro::checker::Entrant fuzzed{
       "fuzzed.log",
-      kvaro::readers::ReadCabrillo(text, kvaro::readers::CabrilloPeriod{45000.5, 45001.5})};
+      kvaro::readers::ReadCabrillo(text, kvaro::readers::CabrilloPeriod{kvaro::MinuteOfOleDate(45000.5), kvaro::MinuteOfOleDate(45001.5)})};
   kvaro::fuzz::AssertPeakAtMost(reading, kBytesPerByte * size + kFixedBytes);
   if (fuzzed.log.problems.size() > 2 * kvaro::readers::kMaxProblemsListed) std::abort();
   std::size_t line = 0;

@@ -3,11 +3,7 @@
 // or changed.
 #include "tools/robot/robot_server.h"
 
-#include <arpa/inet.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +13,7 @@
 #include <thread>
 
 #include "tests/robot/robot_logs.h"
+#include "tests/support/raw_http.h"
 #include "tests/support/run_command.h"
 #include "tools/robot/robot_time.h"
 
@@ -26,35 +23,6 @@ namespace {
 using robot::LogStore;
 using robot::RobotOptions;
 using robot::RobotServer;
-
-// One request written byte for byte on a new connection; the answer's
-// status line and the rest, read until the server closes (at most 10 s).
-struct RawAnswer {
-  int status = 0;
-  std::string text;
-};
-RawAnswer Raw(int port, const std::string& request, std::size_t sendAtMost = std::string::npos) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  RawAnswer answer;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    ::close(fd);
-    return answer;
-  }
-  timeval timeout{10, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  const std::string sent = request.substr(0, sendAtMost);
-  (void)!::send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
-  char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-    answer.text.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  if (answer.text.rfind("HTTP/1.1 ", 0) == 0) answer.status = std::stoi(answer.text.substr(9, 3));
-  return answer;
-}
 
 std::string Multipart(const std::string& disposition, const std::string& content) {
   return "--XyZ\r\nContent-Disposition: form-data; " + disposition +
@@ -114,7 +82,7 @@ class RobotServerTest : public TempDirTest {
     WriteFile("none.scp", "");
     options.committee = robot::Committee::FromText(
         "chair:" + robot::HashPassword("right password", 1000) + "\n", "pw", error);
-    options.timeoutSeconds = 2;
+    options.http.idleSeconds = 2;
     change(options);
     server_ = std::make_unique<RobotServer>(*store_, Countries(), std::move(options));
     ASSERT_TRUE(server_->Start("127.0.0.1", 0, error)) << error;
@@ -281,9 +249,6 @@ TEST_F(RobotServerTest, BadRequestsAreRefusedAndChangeNothing) {
       {"file name with ../",
        Post("/upload", Multipart("name=\"log\"; filename=\"../../robot.db\"", log)), 400,
        "not a plain file name"},
-      {"file name with NUL",
-       Post("/upload", Multipart(std::string("name=\"log\"; filename=\"a\0.log\"", 30), log)), 400,
-       "nothing was stored"},
       {"file name with a backslash",
        Post("/upload", Multipart("name=\"log\"; filename=\"..\\\\robot.db\"", log)), 400,
        "not a plain file name"},
@@ -316,6 +281,13 @@ TEST_F(RobotServerTest, BadRequestsAreRefusedAndChangeNothing) {
         << c.name;
     EXPECT_EQ(Snapshot(), before) << c.name;
   }
+  // A NUL ends a file name where the form is read: the name is "a", and no
+  // NUL reaches the receipt.
+  const RawAnswer nul = Raw(
+      server_->Port(),
+      Post("/upload", Multipart(std::string("name=\"log\"; filename=\"a\0.log\"", 30), log)));
+  EXPECT_EQ(nul.status, 200);
+  EXPECT_EQ(nul.text.find('\0'), std::string::npos);
 }
 
 TEST_F(RobotServerTest, AHundredMegabyteUploadIsRefusedBeforeItIsRead) {
@@ -564,6 +536,81 @@ TEST_F(RobotServerTest, TheCommitteeDownloadsChecksAndPublishes) {
   // One version of a log, by its id, byte for byte.
   EXPECT_EQ(client_->Get("/admin/log?id=1", {{"Cookie", login.cookie}})->body, a);
   EXPECT_EQ(client_->Get("/admin/log?id=../1", {{"Cookie", login.cookie}})->status, 404);
+}
+
+TEST_F(RobotServerTest, TheCommitteeClearsJunkWithAReasonInEachLogsHistory) {
+  Start([](RobotOptions& o) {
+    WriteFile("known.scp", "SV1AAA\nDL1BBB\n");
+    o.scp = "known.scp";
+    o.store.versionsPerAddress = 3;
+    o.backupDir = "backups";
+    o.backupHours = 0;
+    fs::create_directory("backups");
+  });
+  ASSERT_EQ(Upload(CabrilloLog("SV1AAA", 5))->status, 200);
+  // A call in no list that no log worked is marked for review.
+  const auto junk = Upload(CabrilloLog("K9JUNK", 300));
+  ASSERT_EQ(junk->status, 200);
+  const std::string id = Between(junk->body, "\"id\":", ",");
+  const Login login = LogIn();
+  const auto page = client_->Get("/admin", {{"Cookie", login.cookie}});
+  EXPECT_NE(page->body.find("id=\"review-" + id + "\""), std::string::npos);
+  EXPECT_NE(page->body.find("1 log awaits your look"), std::string::npos);
+  EXPECT_EQ(page->body.find("id=\"review-1\""), std::string::npos);
+
+  // An active log is rejected, then deleted; each with its reason.
+  EXPECT_EQ(Act(login, "/admin/reject", {{"id", id}, {"reason", "made-up <call>"}})->status, 303);
+  EXPECT_EQ(client_->Get("/received.json")->body.find("K9JUNK"), std::string::npos);
+  std::string error;
+  const std::int64_t storedBefore = *store_->StoredBytes(error);
+  EXPECT_EQ(Act(login, "/admin/delete", {{"id", id}, {"reason", "junk"}})->status, 303);
+  EXPECT_LT(*store_->StoredBytes(error), storedBefore);
+  EXPECT_EQ(client_->Get("/admin/log?id=" + id, {{"Cookie", login.cookie}})->status, 404);
+  const auto history = client_->Get("/admin/history?id=" + id, {{"Cookie", login.cookie}});
+  ASSERT_EQ(history->status, 200);
+  EXPECT_NE(history->body.find("rejected</td><td>made-up &lt;call&gt;"), std::string::npos);
+  EXPECT_NE(history->body.find("deleted</td><td>junk"), std::string::npos);
+  EXPECT_EQ(Act(login, "/admin/accept", {{"id", "1"}})->status, 409);  // active, no mark
+
+  // The versions from one address: the deleted one no longer counts.
+  ASSERT_EQ(Upload(CabrilloLog("DL1BBB", 3))->status, 200);
+  ASSERT_EQ(Upload(CabrilloLog("DL1BBB", 4))->status, 202);
+  const auto capped = Upload(CabrilloLog("DL1BBB", 6));
+  EXPECT_EQ(capped->status, 429);
+  EXPECT_NE(capped->body.find("as many as it keeps from one"), std::string::npos) << capped->body;
+
+  // The committee's limit on QSO lines refuses a log before it is read.
+  EXPECT_EQ(Act(login, "/admin/limits", {{"max_qso_lines", "0"}})->status, 400);
+  EXPECT_EQ(Act(login, "/admin/limits", {{"max_qso_lines", "3"}})->status, 303);
+  EXPECT_EQ(store_->Setting("max_qso_lines", error), "3");
+  Start([](RobotOptions& o) { o.scp = "known.scp"; });  // kept across a restart
+  const auto tooLong = Upload(CabrilloLog("SV2CCC", 5));
+  EXPECT_EQ(tooLong->status, 422);
+  EXPECT_NE(tooLong->body.find("at most 3 (the committee's limit)"), std::string::npos);
+}
+
+TEST_F(RobotServerTest, StorageQuotaAndBackups) {
+  Start([](RobotOptions& o) {
+    o.store.storedBytes = 2000;
+    o.backupDir = "backups";
+    o.backupHours = 0;
+    fs::create_directory("backups");
+  });
+  ASSERT_EQ(Upload(CabrilloLog("SV1AAA", 5))->status, 200);
+  const auto full = Upload(CabrilloLog("DL1BBB", 30));
+  EXPECT_EQ(full->status, 507);
+  EXPECT_NE(full->body.find("storage for logs is full"), std::string::npos);
+  const Login login = LogIn();
+  EXPECT_EQ(Act(login, "/admin/backup")->status, 303);
+  std::vector<fs::path> backups;
+  for (const auto& entry : fs::directory_iterator("backups")) backups.push_back(entry.path());
+  ASSERT_EQ(backups.size(), 1u);
+  EXPECT_EQ(backups[0].filename().string().rfind("robot-", 0), 0u);
+  EXPECT_EQ(fs::status(backups[0]).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(client_->Get("/admin", {{"Cookie", login.cookie}})->body.find(
+                backups[0].filename().string()),
+            std::string::npos);
 }
 
 TEST_F(RobotServerTest, WithoutPasswordsTheCommitteesSideIsClosed) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/robot/robot_logs.h"
@@ -15,10 +16,16 @@ using robot::LogFacts;
 using robot::ReadSubmission;
 using robot::Refusal;
 
+std::string Repeated(const std::string& line, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += line;
+  return out;
+}
+
 class SubmissionTest : public ::testing::Test {
  protected:
-  std::variant<LogFacts, Refusal> Read(const std::string& bytes) {
-    return ReadSubmission("up.log", bytes, TestPeriod(), scorer_);
+  std::variant<LogFacts, Refusal> Read(const std::string& bytes, std::size_t maxQsoLines = 1000) {
+    return ReadSubmission("up.log", bytes, TestPeriod(), maxQsoLines, scorer_);
   }
   replay::PluginScorer scorer_{Countries(), TestPeriod()};
 };
@@ -51,6 +58,12 @@ TEST_F(SubmissionTest, RefusesWhatIsNoGoodCabrilloLog) {
        "The log has errors",
        "up.log:3: error: CATEGORY \"SOAB\" is none of the contest's categories (SOABAM, SOABRTTY, "
        "SOABSSB, SOABCW) and no Cabrillo category"},
+      // Past the committee's limit of QSO lines (1,000 here), in any line ending, or past
+      // the lines a log holds besides: refused before the log is read.
+      {"QSO lines", "START-OF-LOG: 3.0\nCALLSIGN: SV1AAA\n" + Repeated(" qso: 1\r", 1001),
+       "The log has 1001 QSO lines; the robot takes logs of at most 1000", nullptr},
+      {"other lines", "START-OF-LOG: 3.0\nCALLSIGN: SV1AAA\n" + Repeated("SOAPBOX: hi\r\n", 10'001),
+       "10003 lines that are no QSO lines", nullptr},
   };
   for (const auto& c : cases) {
     const auto read = Read(c.bytes);
@@ -76,6 +89,8 @@ TEST_F(SubmissionTest, ReadsALogWithItsCategoryLinesAndRecomputedScore) {
   EXPECT_EQ(facts->category, "SOABCW");  // one operator, all bands, CW: the contest's own
   EXPECT_EQ(facts->qsoLines, 12);
   EXPECT_EQ(facts->claimedHeader, 999);
+  EXPECT_EQ(facts->workedCalls.size(), 12u);
+  EXPECT_TRUE(std::is_sorted(facts->workedCalls.begin(), facts->workedCalls.end()));
   // What the plug-in's core makes of the log, as kvaro-check scores it.
   const std::string text = CabrilloLog("SV1AAA", 12, "999");
   const std::optional<replay::LogScore> score =

@@ -206,17 +206,25 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, std:
     ok = false;
     error = errno;
   }
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
   if (!ok) {
     ::unlink(temp.c_str());
     why = SystemReason(error);
     return false;
   }
+  if (!MoveIntoPlace(temp, path, why)) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& why) {
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    why = SystemReason(errno);
+    return false;
+  }
   // The new entry of the folder on the disk too.
-  const int parent = OpenParent(path);
+  const int parent = OpenParent(to);
   if (parent >= 0) {
     ::fsync(parent);
     ::close(parent);

@@ -60,6 +60,10 @@ bool WriteNewFile(const std::wstring& path, const Chunks& chunks, std::string& w
 // Its data reach the disk with SyncToDisk. False, with errno set, when a
 // step fails.
 bool WriteNewFileAt(int folder, const std::string& name, const Chunks& chunks);
+// Renames `from` to `to` (in the same folder) and makes the folder's entry
+// durable: a file written and synced elsewhere put in its place. False, with
+// the system's reason in `why`, when it cannot be renamed.
+bool MoveIntoPlace(const std::string& from, const std::string& to, std::string& why);
 // The files `names` of the open folder `folder` on the disk (fsync of each,
 // several at once: the file system commits them together), then the folder
 // itself. False, with errno set, when one cannot be.

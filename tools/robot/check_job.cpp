@@ -33,7 +33,8 @@ void CheckJob::Wait() {
 }
 
 bool CheckJob::Start(const readers::CabrilloPeriod& period,
-                     const std::optional<UtcMinute>& deadline, std::string& why) {
+                     const std::optional<UtcMinute>& deadline, std::size_t maxQsoLines,
+                     std::string& why) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (state_.kind == CheckState::Kind::Running) {
     why = "a check is running already";
@@ -44,7 +45,7 @@ bool CheckJob::Start(const readers::CabrilloPeriod& period,
   state_.kind = CheckState::Kind::Running;
   state_.stage = "reading";
   state_.started = NowUnix();
-  thread_ = std::thread(&CheckJob::Run, this, period, deadline);
+  thread_ = std::thread(&CheckJob::Run, this, period, deadline, maxQsoLines);
   return true;
 }
 
@@ -60,7 +61,8 @@ void CheckJob::Progress(const char* stage, std::size_t done, std::size_t total) 
   state_.total = total;
 }
 
-void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline) {
+void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline,
+                   std::size_t maxQsoLines) {
   std::string error;
   CheckState::Kind kind = CheckState::Kind::Failed;
   std::string text;
@@ -82,10 +84,16 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> dead
     std::vector<checker::Entrant> logs;
     for (std::size_t i = 0; i < active.size(); ++i) {
       Progress("reading", i, active.size());
+      const std::string name =
+          "log " + std::to_string(active[i].id) + " (" + active[i].facts.callsign + ")";
+      if (static_cast<std::size_t>(active[i].facts.qsoLines) > maxQsoLines) {
+        notes.push_back(name + " is left out: " + std::to_string(active[i].facts.qsoLines) +
+                        " QSO lines, more than the limit of " + std::to_string(maxQsoLines));
+        continue;
+      }
       const std::optional<std::string> bytes = store_.Bytes(active[i].id, error);
       if (!bytes) throw std::runtime_error("the store: " + error);
-      logs.push_back({"log " + std::to_string(active[i].id) + " (" + active[i].facts.callsign + ")",
-                      readers::ReadCabrillo(*bytes, command.period)});
+      logs.push_back({name, readers::ReadCabrillo(*bytes, command.period)});
       lists.received[Upper(logs.back().log.callsign)] = MinuteOfUnixSeconds(active[i].receivedUnix);
     }
     const std::unique_ptr<checker::OutputFolder> folder =

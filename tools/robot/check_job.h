@@ -38,16 +38,19 @@ class CheckJob {
   CheckJob& operator=(const CheckJob&) = delete;
 
   // Starts a run with the period and deadline; false with `why` when one
-  // is running already.
+  // is running already. A log of more than `maxQsoLines` QSO lines (the
+  // committee lowered the limit after it came) is left out, with a note:
+  // what the check holds stays in proportion to the lines it takes.
   bool Start(const readers::CabrilloPeriod& period, const std::optional<UtcMinute>& deadline,
-             std::string& why);
+             std::size_t maxQsoLines, std::string& why);
   CheckState State();
   // Waits for the run that is going, if one is (for tests and the end).
   void Wait();
   const std::string& ResultsDir() const { return resultsDir_; }
 
  private:
-  void Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline);
+  void Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline,
+           std::size_t maxQsoLines);
   void Progress(const char* stage, std::size_t done, std::size_t total);
 
   LogStore& store_;

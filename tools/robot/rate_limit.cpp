@@ -47,6 +47,17 @@ bool RateLimit::Has(const std::string& key, Clock::time_point now) {
   return Refilled(key, now).tokens >= 1.0;
 }
 
+bool RateLimit::TakeBoth(RateLimit& a, const std::string& keyA, RateLimit& b,
+                         const std::string& keyB, Clock::time_point now) {
+  std::scoped_lock lock(a.mutex_, b.mutex_);
+  Bucket* first = a.perSecond_ > 0 ? &a.Refilled(keyA, now) : nullptr;
+  Bucket* second = b.perSecond_ > 0 ? &b.Refilled(keyB, now) : nullptr;
+  if ((first && first->tokens < 1.0) || (second && second->tokens < 1.0)) return false;
+  if (first) first->tokens -= 1.0;
+  if (second) second->tokens -= 1.0;
+  return true;
+}
+
 void RateLimit::Forget(const std::string& key) {
   std::lock_guard<std::mutex> lock(mutex_);
   buckets_.erase(key);

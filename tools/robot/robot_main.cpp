@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -48,16 +49,28 @@ constexpr const char* kUsage =
     "  --cty FILE, --scp FILE\n"
     "                      the country file and the super-check-partial list (default: those of\n"
     "                      hamradio-files)\n"
-    "  --uploads-per-hour N  uploads one address may send an hour, 20 of them at once (default 60;\n"
-    "                      0: no limit)\n"
+    "  --uploads-per-hour N  uploads one client may send an hour, 20 of them at once (default 60;\n"
+    "                      0: no limit); of one callsign: 20 an hour, 10 at once\n"
+    "  --max-qso-lines N   the QSO lines a log may hold (default 100000; the committee's page\n"
+    "                      changes it)\n"
+    "  --versions-per-call N, --versions-per-address N\n"
+    "                      logs kept (all but the deleted) of one callsign (default 20) and from\n"
+    "                      one client (default 100); 0: no limit\n"
+    "  --storage-quota MB  the bytes of all logs kept (default 2048 MiB; 0: no limit)\n"
+    "  --backup DIR        a copy of the database in DIR when the robot starts, every\n"
+    "                      --backup-hours (default 6; 0: only on the committee's button), the\n"
+    "                      last 14 kept\n"
     "  --trust-proxy       take the client's address from X-Forwarded-For when the request comes\n"
     "                      from this machine (the reverse proxy)\n"
     "  --secure-cookies    send the committee's cookies over HTTPS only (behind a TLS proxy)\n"
-    "  --threads N         threads that serve requests (default 8)\n"
+    "  --threads N         threads that answer requests (default 8)\n"
+    "  --connections N     connections at once (default 1024), --connections-per-address N\n"
+    "                      of one client address (default 32)\n"
+    "  --request-seconds N a request not received whole within N seconds is ended (default 60)\n"
     "  --hash-password     read a password from standard input and print its hash\n";
 
-std::optional<int> Number(std::string_view text) {
-  int value = 0;
+std::optional<long long> Number(std::string_view text) {
+  long long value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
@@ -88,6 +101,18 @@ int Robot(int argc, char** argv) {
       return std::nullopt;
     };
   };
+  // A whole number from `low` to `high` for an option.
+  const auto number = [](const char* name, long long low, long long high,
+                         std::function<void(long long)> set) {
+    return [name, low, high, set](const std::string& v) -> Error {
+      const std::optional<long long> n = Number(v);
+      if (!n || *n < low || *n > high)
+        return std::string(name) + " takes a number from " + std::to_string(low) + " to " +
+               std::to_string(high);
+      set(*n);
+      return std::nullopt;
+    };
+  };
   kvaro::program::Options table;
   table
       .Switch(
@@ -104,19 +129,39 @@ int Robot(int argc, char** argv) {
       .Value({"--passwords"}, "needs a value", into(passwords))
       .Value({"--cty"}, "needs a value", into(cty))
       .Value({"--scp"}, "needs a value", into(options.scp))
+      .Value({"--backup"}, "needs a value", into(options.backupDir))
       .Value({"--uploads-per-hour"}, "needs a value",
-             [&options](const std::string& v) -> Error {
-               const std::optional<int> n = Number(v);
-               if (!n) return std::string("--uploads-per-hour takes a number");
-               options.uploadsPerHour = *n;
-               return std::nullopt;
-             })
-      .Value({"--threads"}, "needs a value", [&options](const std::string& v) -> Error {
-        const std::optional<int> n = Number(v);
-        if (!n || *n < 1 || *n > 256) return std::string("--threads takes a number from 1 to 256");
-        options.threads = *n;
-        return std::nullopt;
-      });
+             number("--uploads-per-hour", 0, 1'000'000,
+                    [&options](long long n) { options.uploadsPerHour = static_cast<double>(n); }))
+      .Value({"--max-qso-lines"}, "needs a value",
+             number("--max-qso-lines", 1, 10'000'000, [&options](long long n) {
+               options.maxQsoLines = static_cast<std::size_t>(n);
+             }))
+      .Value({"--versions-per-call"}, "needs a value",
+             number("--versions-per-call", 0, 1'000'000,
+                    [&options](long long n) { options.store.versionsPerCallsign = n; }))
+      .Value({"--versions-per-address"}, "needs a value",
+             number("--versions-per-address", 0, 1'000'000,
+                    [&options](long long n) { options.store.versionsPerAddress = n; }))
+      .Value({"--storage-quota"}, "needs a value",
+             number("--storage-quota", 0, 1'000'000'000,
+                    [&options](long long n) { options.store.storedBytes = n << 20; }))
+      .Value({"--backup-hours"}, "needs a value",
+             number("--backup-hours", 0, 10'000,
+                    [&options](long long n) { options.backupHours = static_cast<int>(n); }))
+      .Value({"--threads"}, "needs a value",
+             number("--threads", 1, 256,
+                    [&options](long long n) { options.http.workers = static_cast<int>(n); }))
+      .Value({"--connections"}, "needs a value",
+             number("--connections", 16, 100'000,
+                    [&options](long long n) { options.http.connections = static_cast<unsigned>(n); }))
+      .Value({"--request-seconds"}, "needs a value",
+             number("--request-seconds", 1, 3600,
+                    [&options](long long n) { options.http.requestSeconds = static_cast<unsigned>(n); }))
+      .Value({"--connections-per-address"}, "needs a value",
+             number("--connections-per-address", 1, 100'000, [&options](long long n) {
+               options.http.connectionsPerAddress = static_cast<unsigned>(n);
+             }));
   if (const Error error = table.Parse(argc, argv)) return Usage(*error);
   if (help) {
     std::fputs(kUsage, stdout);
@@ -142,7 +187,7 @@ int Robot(int argc, char** argv) {
   if (deadline && !deadline->empty() && !kvaro::ParseMinuteText(*deadline))
     return Usage("--deadline is written \"YYYY-MM-DD HHMM\"");
   const std::size_t colon = listen.rfind(':');
-  const std::optional<int> port =
+  const std::optional<long long> port =
       colon == std::string::npos ? std::nullopt : Number(listen.substr(colon + 1));
   if (!port || *port > 65535) return Usage("--listen is HOST:PORT");
   std::string host = listen.substr(0, colon);
@@ -164,10 +209,11 @@ int Robot(int argc, char** argv) {
     std::fprintf(stderr, "kvaro-robot: %s: %s\n", Printable(cty).c_str(), error.c_str());
     return 2;
   }
-  if (::mkdir(options.dataDir.c_str(), 0750) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "kvaro-robot: %s: cannot make the folder\n",
-                 Printable(options.dataDir).c_str());
-    return 2;
+  for (const std::string& dir : {options.dataDir, options.backupDir}) {
+    if (!dir.empty() && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      std::fprintf(stderr, "kvaro-robot: %s: cannot make the folder\n", Printable(dir).c_str());
+      return 2;
+    }
   }
   const std::unique_ptr<LogStore> store = LogStore::Open(options.dataDir, error);
   if (!store) {
@@ -190,7 +236,7 @@ int Robot(int argc, char** argv) {
 
   const bool committee = options.committee.has_value();
   RobotServer server(*store, countries, std::move(options));
-  if (!server.Start(host, *port, error)) {
+  if (!server.Start(host, static_cast<int>(*port), error)) {
     std::fprintf(stderr, "kvaro-robot: %s\n", Printable(error).c_str());
     return 2;
   }

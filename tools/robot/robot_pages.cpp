@@ -7,6 +7,7 @@
 #include "tools/pages/html.h"
 #include "tools/pages/json.h"
 #include "tools/pages/page_frame.h"
+#include "tools/readers/file_text.h"
 #include "tools/robot/robot_time.h"
 
 namespace kvaro::robot {
@@ -238,25 +239,83 @@ std::string AdminPage(const AdminView& v) {
   h << "</p>\n<p>Published: <span id=\"published\">"
     << (v.published ? UtcText(*v.published) + " UTC" : std::string("not yet")) << "</span></p>\n";
 
+  h << "<h2>Limits</h2>\n<form method=\"post\" action=\"/admin/limits\">" << Hidden("csrf", v.csrf)
+    << "<label for=\"max-qso-lines\">The QSO lines a log may hold:</label> "
+    << "<input id=\"max-qso-lines\" name=\"max_qso_lines\" size=\"9\" value=\"" << v.maxQsoLines
+    << "\"> <button type=\"submit\" id=\"set-limits\">Set</button></form>\n"
+    << "<p>A larger log is refused on upload and left out of the check. Stored: <span "
+       "id=\"stored\">"
+    << readers::SizeText(static_cast<std::size_t>(v.storedBytes)) << "</span> of "
+    << (v.limits.storedBytes > 0 ? readers::SizeText(static_cast<std::size_t>(v.limits.storedBytes))
+                                 : std::string("no limit"))
+    << "; versions kept of one callsign: " << v.limits.versionsPerCallsign
+    << ", from one address: " << v.limits.versionsPerAddress << " (0: no limit).</p>\n";
+  if (v.backups) {
+    h << "<p>Backups: <span id=\"last-backup\">"
+      << HtmlEscaped(v.lastBackup.value_or("none since the robot started")) << "</span> "
+      << action("/admin/backup", "Back up now", "backup") << "</p>\n";
+  }
+
+  std::size_t review = 0;
+  for (const StoredLog& log : v.logs) review += log.review.empty() ? 0 : 1;
   h << "<h2>Logs</h2>\n<p><a href=\"/admin/logs.zip\" id=\"download\">Download the active logs "
-       "(ZIP)</a></p>\n"
+       "(ZIP)</a>";
+  if (review > 0)
+    h << " &middot; <b class=\"bad\" id=\"review-count\">" << review
+      << (review == 1 ? " log awaits" : " logs await") << " your look</b>";
+  h << "</p>\n<p>Accept makes a log the active one of its callsign (or keeps an active log "
+       "marked for review); reject keeps it stored but unused; delete drops its bytes. Each "
+       "goes into the log's history with the reason given.</p>\n"
     << "<table id=\"logs\"><thead><tr><th>Id</th><th>Callsign</th><th>Category</th>"
-       "<th>QSO lines</th><th>Received (UTC)</th><th>State</th><th>SHA-256</th><th></th>"
-       "</tr></thead><tbody>\n";
+       "<th>QSO lines</th><th>Received (UTC)</th><th>From</th><th>State</th><th>SHA-256</th>"
+       "<th>Decision</th></tr></thead><tbody>\n";
   for (const StoredLog& log : v.logs) {
     const std::string id = std::to_string(log.id);
-    h << "<tr id=\"log-" << id << "\"><td><a href=\"/admin/log?id=" << id << "\">" << id
-      << "</a></td><td>" << HtmlEscaped(log.facts.callsign) << "</td><td>"
+    const bool deleted = log.state == LogState::Deleted;
+    h << "<tr id=\"log-" << id << "\"" << (log.review.empty() ? "" : " class=\"review\"")
+      << "><td>" << (deleted ? id : "<a href=\"/admin/log?id=" + id + "\">" + id + "</a>")
+      << "</td><td>" << HtmlEscaped(log.facts.callsign) << "</td><td>"
       << HtmlEscaped(log.facts.category) << "</td><td class=\"n\">" << log.facts.qsoLines
       << "</td><td>" << UtcText(log.receivedUnix)
-      << (IsLate(v.contest, log.receivedUnix) ? " late" : "") << "</td><td>" << StateName(log.state)
-      << "</td><td class=\"code\">" << log.sha256.substr(0, 16) << "&hellip;</td><td>";
-    if (log.state == LogState::Aside) {
-      h << action("/admin/accept", "Accept", "accept-" + id, Hidden("id", id)) << " "
-        << action("/admin/reject", "Reject", "reject-" + id, Hidden("id", id));
+      << (IsLate(v.contest, log.receivedUnix) ? " late" : "") << "</td><td>"
+      << HtmlEscaped(log.address) << "</td><td>" << StateName(log.state);
+    if (!log.review.empty())
+      h << "<br><b class=\"bad\" id=\"review-" << id << "\">for review</b>: "
+        << HtmlEscaped(log.review);
+    if (!log.note.empty()) h << "<br><span class=\"note\">" << HtmlEscaped(log.note) << "</span>";
+    h << " <a href=\"/admin/history?id=" << id << "\">history</a></td><td class=\"code\">"
+      << log.sha256.substr(0, 16) << "&hellip;</td><td>";
+    if (!deleted) {
+      const bool canAccept = log.state != LogState::Active || !log.review.empty();
+      h << "<form class=\"inline\" method=\"post\" action=\"/admin/reject\">"
+        << Hidden("csrf", v.csrf) << Hidden("id", id)
+        << "<input name=\"reason\" id=\"reason-" << id
+        << "\" size=\"14\" maxlength=\"500\" placeholder=\"reason\" aria-label=\"reason\"> ";
+      if (canAccept)
+        h << "<button type=\"submit\" formaction=\"/admin/accept\" id=\"accept-" << id << "\">"
+          << (log.state == LogState::Active ? "Keep" : "Accept") << "</button> ";
+      if (log.state != LogState::Rejected)
+        h << "<button type=\"submit\" id=\"reject-" << id << "\">Reject</button> ";
+      h << "<button type=\"submit\" formaction=\"/admin/delete\" id=\"delete-" << id
+        << "\">Delete</button></form>";
     }
     h << "</td></tr>\n";
   }
+  h << "</tbody></table>\n" << kEnd;
+  return h.str();
+}
+
+std::string HistoryPage(const StoredLog& log, const std::vector<LogEvent>& events) {
+  std::ostringstream h;
+  h << pages::PageStart({"Log " + std::to_string(log.id)})
+    << "<nav><a href=\"/admin\">Committee</a></nav>\n<h1>Log " << log.id << " of "
+    << HtmlEscaped(log.facts.callsign) << "</h1>\n<p>Now " << StateName(log.state) << ". "
+    << readers::SizeText(static_cast<std::size_t>(log.bytes)) << ", SHA-256 <code>" << log.sha256
+    << "</code>.</p>\n<table id=\"history\"><thead><tr><th>When (UTC)</th><th>Who</th>"
+       "<th>What</th><th>Why</th></tr></thead><tbody>\n";
+  for (const LogEvent& e : events)
+    h << "<tr><td>" << UtcText(e.atUnix) << "</td><td>" << HtmlEscaped(e.who) << "</td><td>"
+      << HtmlEscaped(e.action) << "</td><td>" << HtmlEscaped(e.reason) << "</td></tr>\n";
   h << "</tbody></table>\n" << kEnd;
   return h.str();
 }

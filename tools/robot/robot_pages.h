@@ -39,7 +39,14 @@ struct AdminView {
   CheckState check;
   std::optional<std::int64_t> published;  // when the results were published
   std::string message;                    // of the last action, if any
+  StoreLimits limits;
+  std::int64_t storedBytes = 0;
+  std::size_t maxQsoLines = 0;
+  bool backups = false;                   // whether the robot was given a backup folder
+  std::optional<std::string> lastBackup;  // since it started
 };
 std::string AdminPage(const AdminView& view);
+// A log's history: each upload and decision, who made it and why.
+std::string HistoryPage(const StoredLog& log, const std::vector<LogEvent>& events);
 
 }  // namespace kvaro::robot

@@ -1,6 +1,8 @@
 #include "tools/robot/submission.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "base/ascii.h"
 #include "tools/readers/cabrillo_reader.h"
@@ -22,6 +24,28 @@ bool LooksBinary(std::string_view text) {
   });
 }
 
+bool BeginsWith(std::string_view line, std::string_view tag) {
+  if (line.size() < tag.size()) return false;
+  for (std::size_t i = 0; i < tag.size(); ++i)
+    if (UpperAscii(line[i]) != tag[i]) return false;
+  return true;
+}
+
+// The QSO (and X-QSO) lines and the other lines that are not blank, counted
+// without reading the log (a CR, an LF or both end a line).
+std::pair<std::size_t, std::size_t> CountLines(std::string_view text) {
+  std::size_t qsos = 0, others = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    if (line.empty()) continue;
+    ++(BeginsWith(line, "QSO:") || BeginsWith(line, "X-QSO:") ? qsos : others);
+  }
+  return {qsos, others};
+}
+
 }  // namespace
 
 bool LooksLikeAdif(std::string_view text) {
@@ -31,6 +55,7 @@ bool LooksLikeAdif(std::string_view text) {
 
 std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::string_view bytes,
                                                const std::optional<readers::CabrilloPeriod>& period,
+                                               std::size_t maxQsoLines,
                                                replay::PluginScorer& scorer) {
   if (Trim(bytes).empty()) return Refusal{"The log is empty: choose a file or paste the log.", {}};
   if (LooksBinary(bytes))
@@ -49,6 +74,19 @@ std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::strin
     return Refusal{
         "This is no Cabrillo log: it has no START-OF-LOG: line, nor CALLSIGN: and QSO: lines.", {}};
   }
+  const auto [qsoLines, otherLines] = CountLines(bytes);
+  if (qsoLines > maxQsoLines)
+    return Refusal{"The log has " + std::to_string(qsoLines) +
+                       " QSO lines; the robot takes logs of at most " +
+                       std::to_string(maxQsoLines) +
+                       " (the committee's limit). Nothing was stored; write to the committee if "
+                       "the log is right.",
+                   {}};
+  if (otherLines > kMaxOtherLines)
+    return Refusal{"The log has " + std::to_string(otherLines) +
+                       " lines that are no QSO lines; a log holds at most " +
+                       std::to_string(kMaxOtherLines) + ". Nothing was stored.",
+                   {}};
   const readers::CabrilloLog log = readers::ReadCabrillo(bytes, period);
   std::vector<std::string> lines = readers::ProblemLines(std::string(name), log);
   if (log.HasErrors())
@@ -64,6 +102,10 @@ std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::strin
   if (const std::optional<replay::LogScore> score = scorer.Score(log))
     facts.claimedRecomputed = score->score;
   facts.warnings = std::move(lines);
+  std::set<std::string> worked;
+  for (const auto qso : log.qsos)
+    if (qso.readable() && !qso.call().empty()) worked.insert(Upper(qso.call()));
+  facts.workedCalls.assign(worked.begin(), worked.end());
   return facts;
 }
 

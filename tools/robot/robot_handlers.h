@@ -1,0 +1,46 @@
+// The robot's pages, a handler each: what robot_server.cpp routes to.
+#pragma once
+
+#include <optional>
+
+#include "tools/http/http.h"
+#include "tools/robot/robot_context.h"
+
+namespace kvaro::robot {
+
+using http::Request;
+using http::Response;
+
+// The entrants' side (public_pages.cpp, upload_handler.cpp).
+void HomePage(Robot& robot, const Request& req, Response& res);
+void ReceivedList(Robot& robot, const Request& req, Response& res);
+void ReceivedListJson(Robot& robot, const Request& req, Response& res);
+void PublishedResults(Robot& robot, const Request& req, Response& res);
+// Before an upload's body is read: the client's bucket.
+std::optional<Response> AdmitUpload(Robot& robot, const Request& req);
+void UploadLog(Robot& robot, const Request& req, Response& res);
+
+// The committee's session (committee_session.cpp).
+void CommitteePage(Robot& robot, const Request& req, Response& res);
+void LogIn(Robot& robot, const Request& req, Response& res);
+void LogOut(Robot& robot, const Request& req, Response& res);
+
+// The committee's decisions on the logs, and the logs themselves
+// (committee_logs.cpp).
+void AcceptLog(Robot& robot, const Request& req, Response& res);
+void RejectLog(Robot& robot, const Request& req, Response& res);
+void DeleteLog(Robot& robot, const Request& req, Response& res);
+void LogHistory(Robot& robot, const Request& req, Response& res);
+void DownloadLog(Robot& robot, const Request& req, Response& res);
+void DownloadLogs(Robot& robot, const Request& req, Response& res);
+
+// The contest's settings, the check and the results, the backups
+// (committee_contest.cpp).
+void SetDeadline(Robot& robot, const Request& req, Response& res);
+void SetLimits(Robot& robot, const Request& req, Response& res);
+void RunCheck(Robot& robot, const Request& req, Response& res);
+void CheckedResults(Robot& robot, const Request& req, Response& res);
+void PublishResults(Robot& robot, const Request& req, Response& res);
+void BackUpNow(Robot& robot, const Request& req, Response& res);
+
+}  // namespace kvaro::robot

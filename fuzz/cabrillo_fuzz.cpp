@@ -21,8 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kvaro::readers::LooksLikeCabrillo(text);
   const kvaro::fuzz::PeakScope reading;
   kvaro::checker::Entrant fuzzed{
-      "fuzzed.log",
-      kvaro::readers::ReadCabrillo(text, kvaro::readers::CabrilloPeriod{kvaro::MinuteOfOleDate(45000.5), kvaro::MinuteOfOleDate(45001.5)})};
+      "fuzzed.log", kvaro::readers::ReadCabrillo(
+                        text, kvaro::readers::CabrilloPeriod{kvaro::MinuteOfOleDate(45000.5),
+                                                             kvaro::MinuteOfOleDate(45001.5)})};
   kvaro::fuzz::AssertPeakAtMost(reading, kBytesPerByte * size + kFixedBytes);
   if (fuzzed.log.problems.size() > 2 * kvaro::readers::kMaxProblemsListed) std::abort();
   std::size_t line = 0;

@@ -75,37 +75,38 @@ class ServerTest : public ::testing::Test {
     });
     server_->Always("X-Frame-Options", "DENY");
     server_->Add("GET", "/", [](const Request&, Response& r) { r.body = "home"; });
-    server_->Add("POST", "/form",
-                  [](const Request& q, Response& r) {
-                    r.contentType = "text/plain";
-                    r.body = "a=" + q.Param("a") + ";b=" + q.Param("b") + ";q=" + q.Param("q");
-                    for (const http::File& f : q.files)
-                      r.body += ";" + f.field + ":" + f.filename + ":" + f.content;
-                  },
-                  1000);
-    server_->Add("POST", "/admitted", [](const Request&, Response& r) { r.body = "in"; }, 1000,
-                  [](const Request& q) -> std::optional<Response> {
-                    if (q.address != "127.0.0.9") return std::nullopt;
-                    Response no;
-                    no.status = 429;
-                    return no;
-                  });
+    server_->Add(
+        "POST", "/form",
+        [](const Request& q, Response& r) {
+          r.contentType = "text/plain";
+          r.body = "a=" + q.Param("a") + ";b=" + q.Param("b") + ";q=" + q.Param("q");
+          for (const http::File& f : q.files)
+            r.body += ";" + f.field + ":" + f.filename + ":" + f.content;
+        },
+        1000);
+    server_->Add(
+        "POST", "/admitted", [](const Request&, Response& r) { r.body = "in"; }, 1000,
+        [](const Request& q) -> std::optional<Response> {
+          if (q.address != "127.0.0.9") return std::nullopt;
+          Response no;
+          no.status = 429;
+          return no;
+        });
     server_->Add("GET", "/stream", [](const Request&, Response& r) {
-                    r.body = "head;";
-                    auto n = std::make_shared<int>(0);
-                    r.stream = [n](std::string& out) {
-                      if (*n == 3) return false;
-                      out += "part" + std::to_string((*n)++) + ";";
-                      return true;
-                    };
-                  });
-    server_->Add("GET", "/throw", [](const Request&, Response&) {
-                    throw std::runtime_error("out of order");
-                  });
+      r.body = "head;";
+      auto n = std::make_shared<int>(0);
+      r.stream = [n](std::string& out) {
+        if (*n == 3) return false;
+        out += "part" + std::to_string((*n)++) + ";";
+        return true;
+      };
+    });
+    server_->Add("GET", "/throw",
+                 [](const Request&, Response&) { throw std::runtime_error("out of order"); });
     server_->Add("GET", "/wait", [this](const Request&, Response& r) {
-                    gate_.Wait();
-                    r.body = "waited";
-                  });
+      gate_.Wait();
+      r.body = "waited";
+    });
     std::string error;
     ASSERT_TRUE(server_->Start("127.0.0.1", 0, error)) << error;
     port_ = server_->Port();

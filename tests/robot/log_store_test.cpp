@@ -77,15 +77,13 @@ TEST_F(LogStoreTest, OneActiveLogPerCallsignAndEveryVersionKept) {
   // Another callsign's code does not replace this one's log.
   const auto b = Submit(Facts("DL1BBB", 3), "b", 1002, "");
   ASSERT_TRUE(b);
-  EXPECT_EQ(Submit(Facts("SV1AAA", 7), "third", 1003, b->code)->outcome,
-            Outcome::KeptAside);
+  EXPECT_EQ(Submit(Facts("SV1AAA", 7), "third", 1003, b->code)->outcome, Outcome::KeptAside);
   // With the active log's code, the new one replaces it.
   const auto c = Submit(Facts("SV1AAA", 8), "fourth", 1004, a->code);
   ASSERT_TRUE(c);
   EXPECT_EQ(c->outcome, Outcome::Replacing);
   // The earlier code no longer replaces anything: the active log is c.
-  EXPECT_EQ(Submit(Facts("SV1AAA", 9), "fifth", 1005, a->code)->outcome,
-            Outcome::KeptAside);
+  EXPECT_EQ(Submit(Facts("SV1AAA", 9), "fifth", 1005, a->code)->outcome, Outcome::KeptAside);
 
   const auto active = store_->Active(error_);
   ASSERT_EQ(active.size(), 2u);
@@ -237,7 +235,8 @@ TEST_F(LogStoreTest, TheDatabaseAndItsBackupsAreTheOwnersAlone) {
   ::umask(mask);
   ASSERT_TRUE(store_) << error_;
   ASSERT_TRUE(Submit(Facts("SV1AAA", 5), "a", 1, ""));
-  EXPECT_EQ(fs::status("open/robot.db").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status("open/robot.db").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
 
   ASSERT_TRUE(store_->Backup("open/copy.db", error_)) << error_;
   EXPECT_FALSE(fs::exists("open/copy.db.partial"));

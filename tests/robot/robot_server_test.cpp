@@ -283,9 +283,9 @@ TEST_F(RobotServerTest, BadRequestsAreRefusedAndChangeNothing) {
   }
   // A NUL ends a file name where the form is read: the name is "a", and no
   // NUL reaches the receipt.
-  const RawAnswer nul = Raw(
-      server_->Port(),
-      Post("/upload", Multipart(std::string("name=\"log\"; filename=\"a\0.log\"", 30), log)));
+  const RawAnswer nul =
+      Raw(server_->Port(),
+          Post("/upload", Multipart(std::string("name=\"log\"; filename=\"a\0.log\"", 30), log)));
   EXPECT_EQ(nul.status, 200);
   EXPECT_EQ(nul.text.find('\0'), std::string::npos);
 }
@@ -608,9 +608,9 @@ TEST_F(RobotServerTest, StorageQuotaAndBackups) {
   EXPECT_EQ(backups[0].filename().string().rfind("robot-", 0), 0u);
   EXPECT_EQ(fs::status(backups[0]).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_NE(client_->Get("/admin", {{"Cookie", login.cookie}})->body.find(
-                backups[0].filename().string()),
-            std::string::npos);
+  EXPECT_NE(
+      client_->Get("/admin", {{"Cookie", login.cookie}})->body.find(backups[0].filename().string()),
+      std::string::npos);
 }
 
 TEST_F(RobotServerTest, WithoutPasswordsTheCommitteesSideIsClosed) {

@@ -70,8 +70,7 @@ inline RawAnswer Raw(int port, const std::string& request, const char* from = "1
   RawAnswer answer;
   c.Send(request);
   answer.text = c.ReadAll();
-  answer.seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  answer.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (answer.text.rfind("HTTP/1.", 0) == 0 && answer.text.size() >= 12)
     answer.status = std::stoi(answer.text.substr(9, 3));
   return answer;

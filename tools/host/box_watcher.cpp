@@ -92,6 +92,11 @@ BOOL CALLBACK BoxWatcher::VisitWindow(HWND window, LPARAM self) {
   if (process != GetCurrentProcessId()) return TRUE;
   auto& answered = watcher->answered_;
   if (std::find(answered.begin(), answered.end(), window) != answered.end()) return TRUE;
+  // A dialog is shown only once its controls and caption are in place: one
+  // not yet shown is looked at again on the next round, so that a window
+  // that becomes visible between the two tests below is never taken for
+  // the other kind.
+  if (!IsWindowVisible(window)) return TRUE;
   // The dialog's labels have the same id as a message box's text.
   if (IsEntrantDialog(window)) {
     answered.push_back(window);

@@ -29,13 +29,13 @@
 namespace kvaro::http {
 
 struct Limits {
-  int ioThreads = 2;                       // threads that read and write the sockets
-  int workers = 8;                         // threads that run the handlers
-  std::size_t queuedRequests = 256;        // requests waiting for a worker; beyond: 503
-  unsigned connections = 1024;             // connections at once
-  unsigned connectionsPerAddress = 32;     // of one client address
-  unsigned idleSeconds = 10;               // a connection silent this long is closed
-  unsigned requestSeconds = 60;            // a request not received whole within this is ended
+  int ioThreads = 2;                    // threads that read and write the sockets
+  int workers = 8;                      // threads that run the handlers
+  std::size_t queuedRequests = 256;     // requests waiting for a worker; beyond: 503
+  unsigned connections = 1024;          // connections at once
+  unsigned connectionsPerAddress = 32;  // of one client address
+  unsigned idleSeconds = 10;            // a connection silent this long is closed
+  unsigned requestSeconds = 60;         // a request not received whole within this is ended
   // A connection's own memory: the request line, the headers and the
   // buffers of the socket all fit in it (a request whose headers do not is
   // answered 431 or 414).

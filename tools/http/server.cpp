@@ -60,14 +60,22 @@ std::string AddressText(const sockaddr* addr) {
 
 const char* StatusReason(int status) {
   switch (status) {
-    case 400: return "a malformed request";
-    case 404: return "no such page";
-    case 405: return "a method the page does not take";
-    case 411: return "a body without a length";
-    case 413: return "a body larger than the page takes";
-    case 415: return "an encoded body";
-    case 503: return "the server is busy";
-    default: return "";
+    case 400:
+      return "a malformed request";
+    case 404:
+      return "no such page";
+    case 405:
+      return "a method the page does not take";
+    case 411:
+      return "a body without a length";
+    case 413:
+      return "a body larger than the page takes";
+    case 415:
+      return "an encoded body";
+    case 503:
+      return "the server is busy";
+    default:
+      return "";
   }
 }
 
@@ -171,6 +179,12 @@ struct Server::Impl {
   // Body bytes held by requests at once.
   std::atomic<std::size_t> inFlight{0};
 
+  // Requests handed to the workers whose answer is not yet sent, for Stop
+  // to let them go out.
+  std::mutex handedMutex;
+  std::condition_variable handedDone;
+  int handed = 0;
+
   // The connections, for the sweeper that ends a request past its deadline.
   std::mutex connectionsMutex;
   std::list<Connection> connections;
@@ -229,7 +243,8 @@ struct Server::Impl {
       if (r == nullptr) delete body;
     }
     if (r == nullptr) return MHD_NO;
-    for (const auto& [name, value] : always) MHD_add_response_header(r, name.c_str(), value.c_str());
+    for (const auto& [name, value] : always)
+      MHD_add_response_header(r, name.c_str(), value.c_str());
     if (!response.contentType.empty())
       MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, response.contentType.c_str());
     for (const auto& [name, value] : response.headers)
@@ -412,8 +427,8 @@ struct Server::Impl {
     }
   }
 
-  MHD_Result Step(MHD_Connection* connection, const char* url, const char* method,
-                  const char* data, std::size_t* size, void** context) {
+  MHD_Result Step(MHD_Connection* connection, const char* url, const char* method, const char* data,
+                  std::size_t* size, void** context) {
     Impl& self = *this;
     auto* ex = static_cast<Exchange*>(*context);
     if (ex == nullptr) {
@@ -439,6 +454,10 @@ struct Server::Impl {
     }
     if (ex->malformed) return self.Queue(connection, self.ErrorResponse(400));
     ex->dispatched = true;
+    {
+      std::lock_guard<std::mutex> lock(self.handedMutex);
+      ++self.handed;
+    }
     self.Mark(connection, false);
     MHD_suspend_connection(connection);
     if (!self.Dispatch(ex)) {
@@ -456,6 +475,10 @@ struct Server::Impl {
     *context = nullptr;
     if (ex == nullptr) return;
     self.inFlight -= ex->reserved;
+    if (ex->dispatched) {
+      std::lock_guard<std::mutex> lock(self.handedMutex);
+      if (--self.handed == 0) self.handedDone.notify_all();
+    }
     delete ex;
     self.Mark(connection, true);
   }
@@ -585,17 +608,15 @@ bool Server::Start(const std::string& host, int port, std::string& error) {
   s.sweeper = std::thread([&s] { s.Sweep(); });
   s.daemon = MHD_start_daemon(
       flags, static_cast<uint16_t>(port), nullptr, nullptr, &Impl::Access, &s,
-      MHD_OPTION_EXTERNAL_LOGGER, &Impl::Logger, &s,
-      MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(s.limits.ioThreads),
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(s.limits.connections),
-      MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<unsigned>(s.limits.connectionsPerAddress),
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(s.limits.idleSeconds),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<std::size_t>(s.limits.connectionMemory),
-      MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<unsigned>(s.limits.listenBacklog),
-      MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, &s,
-      MHD_OPTION_NOTIFY_CONNECTION, &Impl::Notify, &s,
-      MHD_OPTION_END);
+      MHD_OPTION_EXTERNAL_LOGGER, &Impl::Logger, &s, MHD_OPTION_SOCK_ADDR,
+      reinterpret_cast<sockaddr*>(&address), MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned>(s.limits.ioThreads), MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned>(s.limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      static_cast<unsigned>(s.limits.connectionsPerAddress), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned>(s.limits.idleSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      static_cast<std::size_t>(s.limits.connectionMemory), MHD_OPTION_LISTEN_BACKLOG_SIZE,
+      static_cast<unsigned>(s.limits.listenBacklog), MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed,
+      &s, MHD_OPTION_NOTIFY_CONNECTION, &Impl::Notify, &s, MHD_OPTION_END);
   if (s.daemon == nullptr) {
     error = "cannot listen on " + host + ":" + std::to_string(port);
     Stop();
@@ -611,7 +632,8 @@ int Server::Port() const { return impl_->port; }
 void Server::Stop() {
   Impl& s = *impl_;
   // The listening socket, no longer watched, is closed after the daemon.
-  const MHD_socket listening = s.daemon != nullptr ? MHD_quiesce_daemon(s.daemon) : MHD_INVALID_SOCKET;
+  const MHD_socket listening =
+      s.daemon != nullptr ? MHD_quiesce_daemon(s.daemon) : MHD_INVALID_SOCKET;
   // The requests in the queue are answered (each resumes its connection),
   // for a suspended connection must not meet the daemon's end.
   {
@@ -621,6 +643,12 @@ void Server::Stop() {
   s.jobsReady.notify_all();
   for (std::thread& t : s.workers) t.join();
   s.workers.clear();
+  // Their answers go out before the daemon ends, as long as the clients
+  // take them within a few seconds.
+  {
+    std::unique_lock<std::mutex> lock(s.handedMutex);
+    s.handedDone.wait_for(lock, std::chrono::seconds(5), [&s] { return s.handed == 0; });
+  }
   if (s.daemon != nullptr) {
     MHD_stop_daemon(s.daemon);
     s.daemon = nullptr;

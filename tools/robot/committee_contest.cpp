@@ -29,8 +29,9 @@ void SetLimits(Robot& robot, const Request& req, Response& res) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), lines);
   if (ec != std::errc() || end != text.data() + text.size() || lines < 1 || lines > 10'000'000)
     return Page(res, 400,
-                MessagePage("Bad limit", "The QSO lines of a log are a number from 1 to "
-                                         "10,000,000."));
+                MessagePage("Bad limit",
+                            "The QSO lines of a log are a number from 1 to "
+                            "10,000,000."));
   std::string error;
   if (!robot.store.SetSetting("max_qso_lines", std::to_string(lines), error))
     return robot.StoreFailed(res, error);
@@ -41,9 +42,10 @@ void SetLimits(Robot& robot, const Request& req, Response& res) {
 void RunCheck(Robot& robot, const Request& req, Response& res) {
   if (!robot.Authorised(req, res, true)) return;
   if (!robot.options.period)
-    return Page(res, 409,
-                MessagePage(StatusTitle(409),
-                            "The contest period is not set: start the robot with --start and --end."));
+    return Page(
+        res, 409,
+        MessagePage(StatusTitle(409),
+                    "The contest period is not set: start the robot with --start and --end."));
   std::string why;
   if (!robot.job.Start(*robot.options.period, robot.Contest().deadline, robot.MaxQsoLines(), why))
     return Page(res, 409, MessagePage(StatusTitle(409), why));

@@ -254,7 +254,8 @@ std::unique_ptr<LogStore> LogStore::Open(const std::string& dir, std::string& er
                      "SELECT w.calls FROM worked w JOIN logs l ON l.id = w.log_id"
                      " WHERE l.state = 'active'");
     int step;
-    while ((step = active.Step()) == SQLITE_ROW) store->pendingWorked_.emplace_back(active.Text(0), 1);
+    while ((step = active.Step()) == SQLITE_ROW)
+      store->pendingWorked_.emplace_back(active.Text(0), 1);
     if (step != SQLITE_DONE) {
       error = file + ": " + active.Error();
       return nullptr;
@@ -383,9 +384,9 @@ std::optional<Receipt> LogStore::Submit(const Upload& upload, const StoreLimits&
   };
   // The limits, in the transaction that would break them.
   if (limits.versionsPerCallsign > 0) {
-    const auto n = Number(db_,
-                          "SELECT count(*) FROM logs WHERE callsign = ? AND state <> 'deleted'",
-                          facts.callsign, error);
+    const auto n =
+        Number(db_, "SELECT count(*) FROM logs WHERE callsign = ? AND state <> 'deleted'",
+               facts.callsign, error);
     if (!n) return fail(error);
     if (*n >= limits.versionsPerCallsign) return over(Refused::CallsignVersions);
   }
@@ -396,15 +397,15 @@ std::optional<Receipt> LogStore::Submit(const Upload& upload, const StoreLimits&
     if (*n >= limits.versionsPerAddress) return over(Refused::AddressVersions);
   }
   if (limits.storedBytes > 0) {
-    const auto n = Number(db_, "SELECT coalesce(sum(size), 0) FROM logs WHERE state <> 'deleted'",
-                          "", error);
+    const auto n =
+        Number(db_, "SELECT coalesce(sum(size), 0) FROM logs WHERE state <> 'deleted'", "", error);
     if (!n) return fail(error);
     if (*n + receipt.log.bytes > limits.storedBytes) return over(Refused::Storage);
   }
   if (upload.unknownCall && workedBy_.find(facts.callsign) == workedBy_.end()) {
-      receipt.log.review =
-          "the callsign is in neither the country file nor the list of known calls, and no log "
-          "received has worked it";
+    receipt.log.review =
+        "the callsign is in neither the country file nor the list of known calls, and no log "
+        "received has worked it";
   }
 
   std::optional<std::int64_t> activeId;
@@ -421,11 +422,11 @@ std::optional<Receipt> LogStore::Submit(const Upload& upload, const StoreLimits&
       return fail(active.Error());
     }
   }
-  receipt.outcome = !activeId ? Outcome::New
-                    : !upload.earlierCode.empty() &&
-                            SameSecret(Sha256Hex(upload.earlierCode), activeCode)
-                        ? Outcome::Replacing
-                        : Outcome::KeptAside;
+  receipt.outcome =
+      !activeId ? Outcome::New
+      : !upload.earlierCode.empty() && SameSecret(Sha256Hex(upload.earlierCode), activeCode)
+          ? Outcome::Replacing
+          : Outcome::KeptAside;
   receipt.log.state = receipt.outcome == Outcome::KeptAside ? LogState::Aside : LogState::Active;
   if (receipt.outcome == Outcome::Replacing) {
     Statement replace(db_, "UPDATE logs SET state = 'replaced' WHERE id = ?");
@@ -592,28 +593,26 @@ bool LogStore::Delete(std::int64_t id, const std::string& who, const std::string
 
 std::vector<LogEvent> LogStore::History(std::int64_t id, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Statement s(db_,
-              "SELECT at_unix, who, action, reason FROM history WHERE log_id = ? ORDER BY id");
+  Statement s(db_, "SELECT at_unix, who, action, reason FROM history WHERE log_id = ? ORDER BY id");
   s.Bind(1, id);
   std::vector<LogEvent> out;
   int step;
-  while ((step = s.Step()) == SQLITE_ROW) out.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3)});
+  while ((step = s.Step()) == SQLITE_ROW)
+    out.push_back({s.Int(0), s.Text(1), s.Text(2), s.Text(3)});
   if (step != SQLITE_DONE) error = s.Error();
   return out;
 }
 
 std::optional<std::int64_t> LogStore::StoredBytes(std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return Number(db_, "SELECT coalesce(sum(size), 0) FROM logs WHERE state <> 'deleted'", "",
-                error);
+  return Number(db_, "SELECT coalesce(sum(size), 0) FROM logs WHERE state <> 'deleted'", "", error);
 }
 
 bool LogStore::Backup(const std::string& path, std::string& error) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     struct stat st {};
-    if (lost_ || ::stat(file_.c_str(), &st) != 0 || st.st_dev != device_ ||
-        st.st_ino != inode_) {
+    if (lost_ || ::stat(file_.c_str(), &st) != 0 || st.st_dev != device_ || st.st_ino != inode_) {
       lost_ = true;
       error = file_ + " was removed or replaced while the robot ran: it is not backed up";
       return false;
@@ -631,8 +630,8 @@ bool LogStore::Backup(const std::string& path, std::string& error) {
   // A connection of its own reads the database as of one moment, while the
   // robot goes on storing logs through its own.
   sqlite3 *from = nullptr, *to = nullptr;
-  int rc = sqlite3_open_v2(file_.c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW,
-                           nullptr);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &from, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_open_v2(partial.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW,
                          nullptr);

@@ -122,8 +122,8 @@ class LogStore {
   // replaced), else aside. Nothing when it cannot be stored (then nothing of
   // it is): `refused` says which limit it met, or `error` why the database
   // failed.
-  std::optional<Receipt> Submit(const Upload& upload, const StoreLimits& limits,
-                                Refused& refused, std::string& error);
+  std::optional<Receipt> Submit(const Upload& upload, const StoreLimits& limits, Refused& refused,
+                                std::string& error);
 
   // The active logs by callsign; every log, newest first.
   std::vector<StoredLog> Active(std::string& error);

@@ -28,8 +28,8 @@ class RateLimit {
   // A token from `a`'s bucket of `keyA` and one from `b`'s of `keyB`, both
   // or neither: false, with nothing taken, when either is empty. Two
   // requests at once can never both take the last token.
-  static bool TakeBoth(RateLimit& a, const std::string& keyA, RateLimit& b,
-                       const std::string& keyB, Clock::time_point now = Clock::now());
+  static bool TakeBoth(RateLimit& a, const std::string& keyA, RateLimit& b, const std::string& keyB,
+                       Clock::time_point now = Clock::now());
 
  private:
   struct Bucket {

@@ -138,8 +138,9 @@ std::optional<Session> Robot::Authorised(const http::Request& req, http::Respons
 }
 
 std::string Robot::Cookie(const char* name, const std::string& value, int maxAge) const {
-  return std::string(name) + "=" + value + "; Path=/admin; HttpOnly; SameSite=Strict; Max-Age=" +
-         std::to_string(maxAge) + (options.secureCookies ? "; Secure" : "");
+  return std::string(name) + "=" + value +
+         "; Path=/admin; HttpOnly; SameSite=Strict; Max-Age=" + std::to_string(maxAge) +
+         (options.secureCookies ? "; Secure" : "");
 }
 
 std::optional<std::string> Robot::BackUp(std::string& error) {
@@ -193,21 +194,36 @@ std::optional<std::int64_t> LogId(const http::Request& req) {
 
 std::string StatusTitle(int status) {
   switch (status) {
-    case 400: return "Bad request";
-    case 403: return "Forbidden";
-    case 404: return "Not found";
-    case 405: return "Method not allowed";
-    case 409: return "Not done";
-    case 411: return "Length required";
-    case 413: return "Too large";
-    case 414: return "Address too long";
-    case 415: return "Encoded body";
-    case 429: return "Too many requests";
-    case 431: return "Headers too large";
-    case 500: return "Server error";
-    case 503: return "Not available";
-    case 507: return "Storage full";
-    default: return "Error " + std::to_string(status);
+    case 400:
+      return "Bad request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not found";
+    case 405:
+      return "Method not allowed";
+    case 409:
+      return "Not done";
+    case 411:
+      return "Length required";
+    case 413:
+      return "Too large";
+    case 414:
+      return "Address too long";
+    case 415:
+      return "Encoded body";
+    case 429:
+      return "Too many requests";
+    case 431:
+      return "Headers too large";
+    case 500:
+      return "Server error";
+    case 503:
+      return "Not available";
+    case 507:
+      return "Storage full";
+    default:
+      return "Error " + std::to_string(status);
   }
 }
 

@@ -134,9 +134,8 @@ int Robot(int argc, char** argv) {
              number("--uploads-per-hour", 0, 1'000'000,
                     [&options](long long n) { options.uploadsPerHour = static_cast<double>(n); }))
       .Value({"--max-qso-lines"}, "needs a value",
-             number("--max-qso-lines", 1, 10'000'000, [&options](long long n) {
-               options.maxQsoLines = static_cast<std::size_t>(n);
-             }))
+             number("--max-qso-lines", 1, 10'000'000,
+                    [&options](long long n) { options.maxQsoLines = static_cast<std::size_t>(n); }))
       .Value({"--versions-per-call"}, "needs a value",
              number("--versions-per-call", 0, 1'000'000,
                     [&options](long long n) { options.store.versionsPerCallsign = n; }))
@@ -152,12 +151,15 @@ int Robot(int argc, char** argv) {
       .Value({"--threads"}, "needs a value",
              number("--threads", 1, 256,
                     [&options](long long n) { options.http.workers = static_cast<int>(n); }))
-      .Value({"--connections"}, "needs a value",
-             number("--connections", 16, 100'000,
-                    [&options](long long n) { options.http.connections = static_cast<unsigned>(n); }))
+      .Value(
+          {"--connections"}, "needs a value",
+          number("--connections", 16, 100'000,
+                 [&options](long long n) { options.http.connections = static_cast<unsigned>(n); }))
       .Value({"--request-seconds"}, "needs a value",
              number("--request-seconds", 1, 3600,
-                    [&options](long long n) { options.http.requestSeconds = static_cast<unsigned>(n); }))
+                    [&options](long long n) {
+                      options.http.requestSeconds = static_cast<unsigned>(n);
+                    }))
       .Value({"--connections-per-address"}, "needs a value",
              number("--connections-per-address", 1, 100'000, [&options](long long n) {
                options.http.connectionsPerAddress = static_cast<unsigned>(n);

@@ -272,24 +272,22 @@ std::string AdminPage(const AdminView& v) {
   for (const StoredLog& log : v.logs) {
     const std::string id = std::to_string(log.id);
     const bool deleted = log.state == LogState::Deleted;
-    h << "<tr id=\"log-" << id << "\"" << (log.review.empty() ? "" : " class=\"review\"")
-      << "><td>" << (deleted ? id : "<a href=\"/admin/log?id=" + id + "\">" + id + "</a>")
-      << "</td><td>" << HtmlEscaped(log.facts.callsign) << "</td><td>"
-      << HtmlEscaped(log.facts.category) << "</td><td class=\"n\">" << log.facts.qsoLines
-      << "</td><td>" << UtcText(log.receivedUnix)
+    h << "<tr id=\"log-" << id << "\"" << (log.review.empty() ? "" : " class=\"review\"") << "><td>"
+      << (deleted ? id : "<a href=\"/admin/log?id=" + id + "\">" + id + "</a>") << "</td><td>"
+      << HtmlEscaped(log.facts.callsign) << "</td><td>" << HtmlEscaped(log.facts.category)
+      << "</td><td class=\"n\">" << log.facts.qsoLines << "</td><td>" << UtcText(log.receivedUnix)
       << (IsLate(v.contest, log.receivedUnix) ? " late" : "") << "</td><td>"
       << HtmlEscaped(log.address) << "</td><td>" << StateName(log.state);
     if (!log.review.empty())
-      h << "<br><b class=\"bad\" id=\"review-" << id << "\">for review</b>: "
-        << HtmlEscaped(log.review);
+      h << "<br><b class=\"bad\" id=\"review-" << id
+        << "\">for review</b>: " << HtmlEscaped(log.review);
     if (!log.note.empty()) h << "<br><span class=\"note\">" << HtmlEscaped(log.note) << "</span>";
     h << " <a href=\"/admin/history?id=" << id << "\">history</a></td><td class=\"code\">"
       << log.sha256.substr(0, 16) << "&hellip;</td><td>";
     if (!deleted) {
       const bool canAccept = log.state != LogState::Active || !log.review.empty();
       h << "<form class=\"inline\" method=\"post\" action=\"/admin/reject\">"
-        << Hidden("csrf", v.csrf) << Hidden("id", id)
-        << "<input name=\"reason\" id=\"reason-" << id
+        << Hidden("csrf", v.csrf) << Hidden("id", id) << "<input name=\"reason\" id=\"reason-" << id
         << "\" size=\"14\" maxlength=\"500\" placeholder=\"reason\" aria-label=\"reason\"> ";
       if (canAccept)
         h << "<button type=\"submit\" formaction=\"/admin/accept\" id=\"accept-" << id << "\">"

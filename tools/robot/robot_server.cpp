@@ -70,9 +70,8 @@ struct RobotServer::Impl {
     server.ErrorPages([](int status, Response& res) {
       Page(res, status, MessagePage(StatusTitle(status), StatusText(status)));
     });
-    server.Log([](const std::string& line) {
-      std::fprintf(stderr, "kvaro-robot: %s\n", line.c_str());
-    });
+    server.Log(
+        [](const std::string& line) { std::fprintf(stderr, "kvaro-robot: %s\n", line.c_str()); });
 
     // The entrants' side.
     server.Add("GET", "/", On(HomePage));

@@ -42,7 +42,7 @@ struct RobotOptions {
                                        // loopback peer (a reverse proxy on the same machine)
   bool secureCookies = false;          // the session cookie only over HTTPS
   // Buckets: so many at once, refilled at so many an hour; 0 an hour: no limit.
-  double uploadsPerHour = 60, uploadBurst = 20;          // per client
+  double uploadsPerHour = 60, uploadBurst = 20;  // per client
   double callsignUploadsPerHour = 20, callsignUploadBurst = 10;
   double failedLoginsPerHour = 10, failedLoginBurst = 10;  // per client
   double nameFailedLoginsPerHour = 30, nameFailedLoginBurst = 30;

@@ -93,10 +93,10 @@ std::optional<BadForm> ReadForm(const Request& req, Form& form) {
   static const std::string kNone;
   if (form.bytes == nullptr) form.bytes = &kNone;
   if (form.bytes->size() > kMaxUploadBytes)
-    return BadForm{413,
-                   {"The log is larger than " + readers::SizeText(kMaxUploadBytes) +
-                        "; nothing was stored.",
-                    {}}};
+    return BadForm{
+        413,
+        {"The log is larger than " + readers::SizeText(kMaxUploadBytes) + "; nothing was stored.",
+         {}}};
   return std::nullopt;
 }
 

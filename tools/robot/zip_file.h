@@ -15,8 +15,8 @@
 namespace kvaro::robot {
 
 struct ZipMember {
-  std::string name;         // a plain name, no folders
-  std::uint64_t size = 0;   // the file's size, as far as it is known beforehand
+  std::string name;        // a plain name, no folders
+  std::uint64_t size = 0;  // the file's size, as far as it is known beforehand
   std::int64_t modifiedUnix = 0;
 };
 

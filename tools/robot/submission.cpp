@@ -1,7 +1,6 @@
 #include "tools/robot/submission.h"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 #include "base/ascii.h"
@@ -36,9 +35,10 @@ bool BeginsWith(std::string_view line, std::string_view tag) {
 std::pair<std::size_t, std::size_t> CountLines(std::string_view text) {
   std::size_t qsos = 0, others = 0;
   while (!text.empty()) {
-    const std::size_t end = text.find_first_of("\r\n");
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const auto end =
+        std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    std::string_view line(text.begin(), end);
+    text.remove_prefix(end == text.end() ? text.size() : line.size() + 1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.empty()) continue;
     ++(BeginsWith(line, "QSO:") || BeginsWith(line, "X-QSO:") ? qsos : others);
@@ -102,10 +102,12 @@ std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::strin
   if (const std::optional<replay::LogScore> score = scorer.Score(log))
     facts.claimedRecomputed = score->score;
   facts.warnings = std::move(lines);
-  std::set<std::string> worked;
+  std::vector<std::string>& worked = facts.workedCalls;
+  worked.reserve(log.qsos.size());
   for (const auto qso : log.qsos)
-    if (qso.readable() && !qso.call().empty()) worked.insert(Upper(qso.call()));
-  facts.workedCalls.assign(worked.begin(), worked.end());
+    if (qso.readable() && !qso.call().empty()) worked.push_back(Upper(qso.call()));
+  std::sort(worked.begin(), worked.end());
+  worked.erase(std::unique(worked.begin(), worked.end()), worked.end());
   return facts;
 }
 

@@ -326,6 +326,72 @@ TEST(CabrilloReader, AFileWithoutItsFirstOrLastLineIsRead) {
   EXPECT_FALSE(LooksLikeCabrillo("Dear committee, my QSO: lines follow\nCALLSIGN: DL1KV\n"));
 }
 
+// Line ends and encodings as editors and old programs write them: each file
+// reads as the LF one does, with the same line numbers.
+TEST(CabrilloReader, EveryLineEndAndUtf16AreReadAlike) {
+  const std::vector<std::string> lines = {
+      "START-OF-LOG: 3.0", "CALLSIGN: SV1ABC", "NAME: Nikos",
+      "QSO: 14012 CW 2013-06-15 1300 SV1ABC 599 001 DL1KV 599 107",
+      // A Greek capital kappa for a K, as a Greek keyboard types it.
+      "QSO: 14012 CW 2013-06-15 1301 SV1ABC 599 002 \xCE\x9A\x31ZZ 599 12", "END-OF-LOG:"};
+  const auto joined = [&lines](const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+  };
+  // UTF-16 of an ASCII-or-Greek text, either way round, with or without a mark.
+  const auto utf16 = [](const std::string& utf8, bool little, bool mark) {
+    std::u16string units;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto b = static_cast<unsigned char>(utf8[i]);
+      if (b < 0x80) {
+        units += static_cast<char16_t>(b);
+        ++i;
+      } else {  // two-byte sequences only, as the Greek letters above
+        units += static_cast<char16_t>(((b & 0x1F) << 6) | (utf8[i + 1] & 0x3F));
+        i += 2;
+      }
+    }
+    std::string bytes = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (const char16_t u : units) {
+      const char lo = static_cast<char>(u & 0xFF), hi = static_cast<char>(u >> 8);
+      bytes += little ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return bytes;
+  };
+  const std::string lf = joined("\n");
+  const CabrilloLog want = ReadCabrillo(lf);
+  ASSERT_EQ(want.qsos.size(), 2u);
+  ASSERT_EQ(ProblemTexts(want),
+            std::vector<std::string>{"5 warning: impossible callsign \xCE\x9A\x31ZZ"});
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"CR LF", joined("\r\n")},
+      {"CR alone", joined("\r")},
+      {"CR CR LF", joined("\r\r\n")},
+      {"UTF-16LE with its mark", utf16(joined("\r\n"), true, true)},
+      {"UTF-16BE with its mark", utf16(joined("\r\n"), false, true)},
+      {"UTF-16LE without a mark", utf16(joined("\r\n"), true, false)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(LooksLikeCabrillo(c.text)) << c.name;
+    const CabrilloLog log = ReadCabrillo(c.text);
+    EXPECT_EQ(log.callsign, "SV1ABC") << c.name;
+    EXPECT_EQ(ProblemTexts(log), ProblemTexts(want)) << c.name;
+    ASSERT_EQ(log.qsos.size(), 2u) << c.name;
+    EXPECT_EQ(log.qsos[0].call(), "DL1KV") << c.name;
+    EXPECT_EQ(log.qsos[1].line(), 5u) << c.name;
+  }
+  // A blank line between two CRs is a line of its own.
+  const CabrilloLog blank = ReadCabrillo(
+      "START-OF-LOG: 3.0\r\rCALLSIGN: SV1ABC\rQSO: 14012 CW 2013-06-15 1300 SV1ABC 599 001 DL1KV "
+      "599 107\r");
+  ASSERT_EQ(blank.qsos.size(), 1u);
+  EXPECT_EQ(blank.qsos[0].line(), 4u);
+}
+
 // A QSO line with one column missing: the other columns' shapes tell which,
 // and no field is read from another's column.
 TEST(CabrilloReader, AQsoLineWithAColumnMissingIsReadByItsShape) {

@@ -203,6 +203,7 @@ def as_entrant(b, log, further):
     expect(outcome.startswith("Your log is stored and listed as received"),
            f"receipt: #outcome is {outcome!r}")
     b.picture("robot-receipt.png")
+    log.code = code
 
     b.open("received", "received")
     calls = b.first_column("received")
@@ -248,6 +249,18 @@ def as_committee(b, password, logs):
         expect(log.call in b.body_text(), f"/results does not name {log.call}")
 
 
+def as_entrant_after_publication(b, log):
+    b.open("report", "code")
+    b.driver.find_element(By.ID, "code").send_keys(log.code)
+    b.submit("open", "report")
+    same(b.driver.find_element(By.TAG_NAME, "h1").text, f"Log check report: {log.call}",
+         "the entrant's report: its heading")
+    report = b.text("report")
+    for part in (log.call, "QSOs", "points"):
+        expect(part in report, f"the entrant's report does not say {part!r}")
+    b.picture("robot-report.png")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -271,6 +284,8 @@ def main():
         as_entrant(b, log, further)
         step = "the committee's part"
         as_committee(b, args.password, [log] + further)
+        step = "the entrant's report"
+        as_entrant_after_publication(b, log)
     except (AssertionError, WebDriverException) as e:
         failures.append(f"{step} stopped: {e}")
     finally:
@@ -288,7 +303,7 @@ def main():
     if failures:
         return 1
     print(f"the robot passed in the browser: {log.call} uploaded, received, checked "
-          f"with {len(further)} further logs, published")
+          f"with {len(further)} further logs, published, and its report opened with its code")
     return 0
 
 

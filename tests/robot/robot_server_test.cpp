@@ -177,6 +177,47 @@ TEST_F(RobotServerTest, UploadGivesAReceiptAndTheLogIsListed) {
             std::string::npos);
   // No e-mail, name or address of the entrant, though the log may give them.
   EXPECT_EQ(html->body.find("EMAIL"), std::string::npos);
+  EXPECT_NE(html->body.find("<p>1 log."), std::string::npos);
+}
+
+// Logs as editors and old programs save them are taken, and the pages'
+// sentences read right whatever the count and with no deadline set.
+TEST_F(RobotServerTest, LogsAsEditorsSaveThemAreTakenAndThePagesReadRight) {
+  Start([](RobotOptions&) {}, "");
+  EXPECT_NE(client_->Get("/")->body.find("The committee has not set the deadline yet."),
+            std::string::npos);
+  EXPECT_NE(client_->Get("/received")->body.find("No log has been received yet."),
+            std::string::npos);
+  const auto utf16 = [](const std::string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+  };
+  std::string crOnly = CabrilloLog("SV1CR", 40);
+  std::erase(crOnly, '\n');
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"CR alone", crOnly},
+      {"UTF-16 with its mark", utf16(CabrilloLog("SV1UTF", 40))},
+      {"pasted, 40 KiB", CabrilloLog("SV1PASTE", 500)},
+  };
+  for (const auto& c : cases) {
+    const auto receipt = std::string(c.name).rfind("pasted", 0) == 0
+                             ? client_->Post("/upload", {{"Accept", "application/json"}},
+                                             httplib::Params{{"paste", c.bytes}})
+                             : Upload(c.bytes);
+    ASSERT_TRUE(receipt) << c.name;
+    EXPECT_EQ(receipt->status, 200) << c.name << ": " << receipt->body;
+    EXPECT_EQ(Json(receipt, "sha256"), "\"" + robot::Sha256Hex(c.bytes) + "\"") << c.name;
+  }
+  const std::string list = client_->Get("/received.json")->body;
+  EXPECT_NE(list.find("\"SV1CR\",\"category\":\"SOABCW\",\"qso_lines\":40"), std::string::npos)
+      << list;
+  EXPECT_NE(list.find("\"SV1UTF\",\"category\":\"SOABCW\",\"qso_lines\":40"), std::string::npos);
+  EXPECT_NE(list.find("\"SV1PASTE\",\"category\":\"SOABCW\",\"qso_lines\":500"), std::string::npos);
+  EXPECT_NE(client_->Get("/received")->body.find("<p>3 logs."), std::string::npos);
 }
 
 TEST_F(RobotServerTest, AReUploadReplacesTheLogOnlyWithTheReceiptCode) {
@@ -482,9 +523,17 @@ TEST_F(RobotServerTest, CommitteeActionsNeedTheSessionAndItsCsrfToken) {
   EXPECT_EQ(Act(login, "/admin/reject", {{"id", other}})->status, 303);
   EXPECT_EQ(store_->Get(std::stoll(other), error)->state, robot::LogState::Rejected);
   EXPECT_NE(client_->Get("/received.json")->body.find("\"qso_lines\":9"), std::string::npos);
-  EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-20 99"}})->status, 400);
-  EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-01 0000"}})->status, 303);
-  EXPECT_EQ(store_->Setting("deadline", error), "2023-06-01 0000");
+  // A deadline that is no minute, lies before the contest's end or in a year
+  // no committee means changes nothing.
+  for (const char* wrong :
+       {"2023-06-20 99", "2023-06-19 1158", "9999-06-25 2359", "2100-01-01 0000"}) {
+    const auto refused = Act(login, "/admin/deadline", {{"deadline", wrong}});
+    EXPECT_EQ(refused->status, 400) << wrong;
+    EXPECT_NE(refused->body.find("Nothing was changed"), std::string::npos) << refused->body;
+  }
+  EXPECT_EQ(store_->Setting("deadline", error), "2030-01-01 0000");
+  EXPECT_EQ(Act(login, "/admin/deadline", {{"deadline", "2023-06-19 1159"}})->status, 303);
+  EXPECT_EQ(store_->Setting("deadline", error), "2023-06-19 1159");
   EXPECT_NE(client_->Get("/received.json")->body.find("\"late\":true"), std::string::npos);
   EXPECT_EQ(Act(login, "/admin/logout")->status, 303);
   EXPECT_EQ(client_->Get("/admin/logs.zip", {{"Cookie", login.cookie}})->status, 403);
@@ -492,10 +541,20 @@ TEST_F(RobotServerTest, CommitteeActionsNeedTheSessionAndItsCsrfToken) {
 
 TEST_F(RobotServerTest, TheCommitteeDownloadsChecksAndPublishes) {
   const std::string a = CabrilloLog("SV1AAA", 30), b = CabrilloLog("DL1ABC0", 12);
-  ASSERT_EQ(Upload(a)->status, 200);
-  ASSERT_EQ(Upload(b)->status, 200);
+  const auto receiptA = Upload(a), receiptB = Upload(b);
+  ASSERT_EQ(receiptA->status, 200);
+  ASSERT_EQ(receiptB->status, 200);
+  const std::string codeA = Between(receiptA->body, "\"code\":\"", "\""),
+                    codeB = Between(receiptB->body, "\"code\":\"", "\"");
   const Login login = LogIn();
-  EXPECT_EQ(client_->Get("/results")->status, 404);
+  // Before publication both pages say so, as no error.
+  for (const char* path : {"/results", "/report"}) {
+    const auto notYet = client_->Get(path);
+    EXPECT_EQ(notYet->status, 200) << path;
+    EXPECT_NE(notYet->body.find("<p id=\"notice\">The results have not been published yet."),
+              std::string::npos)
+        << notYet->body;
+  }
   EXPECT_EQ(Act(login, "/admin/publish")->status, 409);  // nothing checked yet
 
   const auto zip = client_->Get("/admin/logs.zip", {{"Cookie", login.cookie}});
@@ -521,11 +580,14 @@ TEST_F(RobotServerTest, TheCommitteeDownloadsChecksAndPublishes) {
     ASSERT_EQ(state.find("failed"), std::string::npos) << state;
   }
   ASSERT_EQ(state.rfind("Done", 0), 0u) << state;
-  EXPECT_NE(state.find("2 logs"), std::string::npos) << state;
+  EXPECT_NE(state.find("2 logs."), std::string::npos) << state;
   EXPECT_EQ(ReadFile("check/qsos.csv").substr(0, 9), "callsign,");
   const auto draft = client_->Get("/admin/results", {{"Cookie", login.cookie}});
   EXPECT_NE(draft->body.find("checked results"), std::string::npos);
-  EXPECT_EQ(client_->Get("/results")->status, 404);
+  EXPECT_NE(client_->Get("/results")->body.find("not been published"), std::string::npos);
+  EXPECT_NE(
+      client_->Post("/report", httplib::Params{{"code", codeA}})->body.find("not been published"),
+      std::string::npos);
 
   ASSERT_EQ(Act(login, "/admin/publish")->status, 303);
   const auto results = client_->Get("/results");
@@ -533,6 +595,29 @@ TEST_F(RobotServerTest, TheCommitteeDownloadsChecksAndPublishes) {
   EXPECT_EQ(results->status, 200);
   EXPECT_EQ(results->body, ReadFile("check/results.html"));
   EXPECT_NE(results->body.find("SV1AAA"), std::string::npos);
+
+  // Each entrant opens their own report with their receipt code, as the
+  // page and as the checker's text file; any other code opens none.
+  const auto reportA = client_->Post("/report", httplib::Params{{"code", codeA}});
+  ASSERT_EQ(reportA->status, 200);
+  EXPECT_NE(reportA->body.find("<h1>Log check report: SV1AAA</h1>"), std::string::npos);
+  const auto textA = client_->Post("/report.txt", httplib::Params{{"code", codeA}});
+  EXPECT_EQ(textA->body, ReadFile("check/ubn/SV1AAA.txt"));
+  EXPECT_EQ(Header(textA, "Content-Disposition"), "attachment; filename=\"SV1AAA.txt\"");
+  EXPECT_EQ(client_->Get("/report.txt?code=" + codeB)->body, ReadFile("check/ubn/DL1ABC0.txt"));
+  EXPECT_EQ(client_->Get("/report?code=" + codeB)->body.find("SV1AAA.txt"), std::string::npos);
+  // A log sent for SV1AAA without its code gets a code of its own, which
+  // opens nothing; nor does a made-up or overlong one.
+  const auto aside = Upload(CabrilloLog("SV1AAA", 3));
+  ASSERT_EQ(aside->status, 202);
+  for (const std::string& wrong :
+       {Between(aside->body, "\"code\":\"", "\""), std::string(32, '0'), std::string(5000, 'a')}) {
+    const auto none = client_->Post("/report", httplib::Params{{"code", wrong}});
+    EXPECT_EQ(none->status, 404);
+    EXPECT_NE(none->body.find("No published report belongs to that receipt code"),
+              std::string::npos);
+    EXPECT_EQ(none->body.find("SV1AAA"), std::string::npos);
+  }
   // One version of a log, by its id, byte for byte.
   EXPECT_EQ(client_->Get("/admin/log?id=1", {{"Cookie", login.cookie}})->body, a);
   EXPECT_EQ(client_->Get("/admin/log?id=../1", {{"Cookie", login.cookie}})->status, 404);

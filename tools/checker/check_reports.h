@@ -19,6 +19,10 @@ namespace kvaro::checker {
 // cannot be written.
 bool WriteReports(OutputFolder& folder, const Checked& checked, std::string& error);
 
+// ubn/CALL.txt: one entrant's report, its control bytes escaped (the robot
+// shows it to the entrant).
+std::string EntrantReport(const Checked& c, std::size_t log);
+
 // A text cell of a CSV file: one that a spreadsheet would take for a
 // formula (it begins with =, +, -, @, a tab or a carriage return) gets a
 // leading ', and a cell with a comma, a quote, a line break or that ' is

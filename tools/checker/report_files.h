@@ -31,7 +31,4 @@ std::string ResultsHtml(const Checked& c);
 std::string MissingCsv(const Checked& c);
 std::string MostCostlyCsv(const Checked& c);
 
-// ubn/CALL.txt: one entrant's report, its control bytes escaped.
-std::string EntrantReport(const Checked& c, std::size_t log);
-
 }  // namespace kvaro::checker

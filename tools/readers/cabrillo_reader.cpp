@@ -1,5 +1,7 @@
 #include "tools/readers/cabrillo_reader.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -9,6 +11,7 @@
 
 #include "base/ascii.h"
 #include "base/utc_minute.h"
+#include "base/utf8.h"
 #include "tools/readers/band_plan.h"
 #include "tools/readers/cabrillo_columns.h"
 #include "tools/readers/limits.h"
@@ -49,6 +52,38 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
   return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
 }
 
+// A text's lines one after the other: a CR LF, an LF or a CR alone ends a
+// line (the old Macintosh's line end). Each byte is looked at a bounded
+// number of times, whichever ends the lines.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+  bool More() const { return pos_ < text_.size(); }
+  std::string_view Next() {
+    if (lf_ < pos_ || lf_ == kUnknown) {
+      lf_ = text_.find('\n', pos_);
+      if (lf_ == std::string_view::npos) lf_ = text_.size();
+    }
+    std::size_t end = lf_, next = lf_ + 1;
+    // A CR ends the line there; one or two CRs right before an LF are its own
+    // (some programs write CR CR LF).
+    const std::size_t cr = text_.substr(0, lf_).find('\r', pos_);
+    if (cr != std::string_view::npos) {
+      end = cr;
+      const bool own = cr + 1 == lf_ || (cr + 2 == lf_ && text_[cr + 1] == '\r');
+      if (!own) next = cr + 1;
+    }
+    const std::string_view line = text_.substr(pos_, end - pos_);
+    pos_ = next;
+    return line;
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  std::string_view text_;
+  std::size_t pos_ = 0, lf_ = kUnknown;
+};
+
 bool IsOneOf(std::string_view value, std::span<const std::string_view> values) {
   return std::find(values.begin(), values.end(), value) != values.end();
 }
@@ -62,11 +97,8 @@ class Reader {
   CabrilloLog Run() {
     std::size_t number = 0;
     bool started = false;
-    for (std::size_t pos = 0; pos < text_.size();) {
-      std::size_t end = text_.find('\n', pos);
-      if (end == std::string_view::npos) end = text_.size();
-      const std::string_view line = text_.substr(pos, end - pos);
-      pos = end + 1;
+    for (Lines lines(text_); lines.More();) {
+      const std::string_view line = lines.Next();
       if (++number > kMaxLogLines) {
         Problem(number, true,
                 "the log has more than " + std::to_string(kMaxLogLines) +
@@ -384,17 +416,15 @@ std::string CabrilloLog::UnlistedText() const {
 }
 
 bool LooksLikeCabrillo(std::string_view text) {
+  if (const std::optional<std::string> utf8 = Utf16AsUtf8(text)) return LooksLikeCabrillo(*utf8);
   text = WithoutByteOrderMark(text);
   const std::string_view start = Trim(text).substr(0, 13);
   if (Upper(start) == "START-OF-LOG:") return true;
   // A file whose first line was lost: a CALLSIGN: and a QSO: line, each at
   // the start of a line.
   bool callsign = false, qso = false;
-  for (std::size_t pos = 0; pos < text.size() && !(callsign && qso);) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = Trim(text.substr(pos, std::min(end - pos, std::size_t{16})));
-    pos = end + 1;
+  for (Lines lines(text); lines.More() && !(callsign && qso);) {
+    const std::string_view line = Trim(lines.Next().substr(0, 16));
     const std::string head = Upper(line.substr(0, 9));
     callsign = callsign || head == "CALLSIGN:";
     qso = qso || head.rfind("QSO:", 0) == 0;
@@ -404,6 +434,8 @@ bool LooksLikeCabrillo(std::string_view text) {
 
 CabrilloLog ReadCabrillo(std::string_view text, const std::optional<CabrilloPeriod>& period,
                          const ContestCategories* categories) {
+  if (const std::optional<std::string> utf8 = Utf16AsUtf8(text))
+    return ReadCabrillo(*utf8, period, categories);
   text = WithoutByteOrderMark(text);
   return Reader(text, period, categories ? *categories : ContestCategories::Default()).Run();
 }

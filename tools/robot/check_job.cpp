@@ -1,6 +1,7 @@
 #include "tools/robot/check_job.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <utility>
 #include <variant>
@@ -82,6 +83,7 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> dead
     if (active.empty()) throw std::runtime_error("no log has been received");
     count = active.size();
     std::vector<checker::Entrant> logs;
+    std::map<std::string, std::int64_t> idOfName;  // the entrant's name in the check: its log
     for (std::size_t i = 0; i < active.size(); ++i) {
       Progress("reading", i, active.size());
       const std::string name =
@@ -94,6 +96,7 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> dead
       const std::optional<std::string> bytes = store_.Bytes(active[i].id, error);
       if (!bytes) throw std::runtime_error("the store: " + error);
       logs.push_back({name, readers::ReadCabrillo(*bytes, command.period)});
+      idOfName[name] = active[i].id;
       lists.received[Upper(logs.back().log.callsign)] = MinuteOfUnixSeconds(active[i].receivedUnix);
     }
     const std::unique_ptr<checker::OutputFolder> folder =
@@ -107,6 +110,15 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> dead
     Progress("writing", 0, 0);
     // Puts the folder in place when every file is written.
     if (!checker::WriteReports(*folder, checked, error)) throw std::runtime_error(error);
+    // Every entrant's report, for the entrant to read once it is published.
+    std::vector<EntrantReport> reports;
+    for (std::size_t i = 0; i < checked.logs.size(); ++i) {
+      const auto id = idOfName.find(checked.logs[i].file);
+      if (id == idOfName.end() || checked.logs[i].log.callsign.empty()) continue;
+      reports.push_back(
+          {Upper(checked.logs[i].log.callsign), id->second, checker::EntrantReport(checked, i)});
+    }
+    if (!store_.SetCheckReports(reports, error)) throw std::runtime_error("the store: " + error);
     text = checker::SummaryParagraph(checked, resultsDir_);
     kind = CheckState::Kind::Done;
   } catch (const std::exception& e) {

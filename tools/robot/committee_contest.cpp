@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/ascii.h"
+#include "tools/contest/deadline.h"
 #include "tools/readers/file_text.h"
 #include "tools/robot/robot_handlers.h"
 #include "tools/robot/robot_time.h"
@@ -14,8 +15,16 @@ void SetDeadline(Robot& robot, const Request& req, Response& res) {
   const std::string text(Trim(req.Param("deadline")));
   std::optional<UtcMinute> minute;
   if (!text.empty() && !(minute = ParseMinuteText(text)))
-    return Page(res, 400,
-                MessagePage("Bad deadline", "The deadline must be written YYYY-MM-DD HHMM (UTC)."));
+    return Page(
+        res, 400,
+        MessagePage("Bad deadline",
+                    "The deadline must be written YYYY-MM-DD HHMM (UTC). Nothing was changed."));
+  const std::optional<readers::CabrilloPeriod> period = robot.Contest().period;
+  if (minute) {
+    if (const auto problem = contest::DeadlineProblem(
+            *minute, period ? std::optional<UtcMinute>(period->last) : std::nullopt))
+      return Page(res, 400, MessagePage("Bad deadline", *problem + " Nothing was changed."));
+  }
   std::string error;
   if (!robot.store.SetSetting("deadline", text, error)) return robot.StoreFailed(res, error);
   robot.SetDeadline(minute);
@@ -68,10 +77,8 @@ void PublishResults(Robot& robot, const Request& req, Response& res) {
   const auto page = readers::ReadFileText(robot.job.ResultsDir() + "/results.html", &error);
   if (!page)
     return Page(res, 500,
-                MessagePage(StatusTitle(409), "The results page cannot be read: " + error));
-  if (!robot.store.SetSetting("published_results", *page, error) ||
-      !robot.store.SetSetting("published_unix", std::to_string(NowUnix()), error))
-    return robot.StoreFailed(res, error);
+                MessagePage(StatusTitle(500), "The results page cannot be read: " + error));
+  if (!robot.store.Publish(*page, NowUnix(), error)) return robot.StoreFailed(res, error);
   res.Redirect("/admin?done=published");
 }
 

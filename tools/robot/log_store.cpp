@@ -73,6 +73,13 @@ constexpr std::array<const char*, kSchemaVersion> kUpgrades = {
     // A row a log: its worked calls as one text, "\nCALL\nCALL\n", so that
     // storing them costs one row, not a row (and index entries) a call.
     "CREATE TABLE worked(log_id INTEGER PRIMARY KEY REFERENCES logs(id), calls TEXT NOT NULL);",
+    // 3: every entrant's report of the last check and of the published one.
+    "CREATE TABLE reports("
+    " published INTEGER NOT NULL,"
+    " callsign TEXT NOT NULL,"
+    " log_id INTEGER NOT NULL,"
+    " text TEXT NOT NULL,"
+    " PRIMARY KEY(published, callsign));",
 };
 
 const char* const kStateNames[] = {"active", "replaced", "aside", "rejected", "deleted"};
@@ -131,6 +138,11 @@ class Statement {
 
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int Step() { return stmt_ ? sqlite3_step(stmt_) : SQLITE_ERROR; }
+  // Ready to run again with new values.
+  void Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
   std::int64_t Int(int i) { return sqlite3_column_int64(stmt_, i); }
   std::optional<long long> MaybeInt(int i) {
     if (sqlite3_column_type(stmt_, i) == SQLITE_NULL) return std::nullopt;
@@ -659,6 +671,59 @@ bool LogStore::Backup(const std::string& path, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool LogStore::SetCheckReports(const std::vector<EntrantReport>& reports, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!Begin(error)) return false;
+  if (!Run("DELETE FROM reports WHERE published = 0", error)) return Rollback(error, error);
+  Statement insert(db_,
+                   "INSERT INTO reports(published, callsign, log_id, text) VALUES(0, ?, ?, ?)");
+  for (const EntrantReport& r : reports) {
+    insert.Reset();
+    insert.Bind(1, r.callsign);
+    insert.Bind(2, r.logId);
+    insert.BindBlob(3, r.text);
+    if (insert.Step() != SQLITE_DONE) return Rollback(error, insert.Error());
+  }
+  return Commit(error);
+}
+
+bool LogStore::Publish(const std::string& resultsPage, std::int64_t atUnix, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!Begin(error)) return false;
+  for (const auto& [name, value] :
+       {std::pair<const char*, std::string>{"published_results", resultsPage},
+        {"published_unix", std::to_string(atUnix)}}) {
+    Statement s(db_,
+                "INSERT INTO settings(name, value) VALUES(?, ?)"
+                " ON CONFLICT(name) DO UPDATE SET value = excluded.value");
+    s.Bind(1, std::string_view(name));
+    s.BindBlob(2, value);
+    if (s.Step() != SQLITE_DONE) return Rollback(error, s.Error());
+  }
+  if (!Run("DELETE FROM reports WHERE published = 1;"
+           "INSERT INTO reports(published, callsign, log_id, text)"
+           " SELECT 1, callsign, log_id, text FROM reports WHERE published = 0;",
+           error))
+    return Rollback(error, error);
+  return Commit(error);
+}
+
+std::optional<EntrantReport> LogStore::PublishedReport(std::string_view code, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  // The code of any version of the callsign that was its entrant's own: the
+  // active log, or one it replaced with that log's code. A log kept aside
+  // (sent without the code), rejected or deleted opens nothing.
+  Statement s(db_,
+              "SELECT r.callsign, r.log_id, r.text FROM logs l"
+              " JOIN reports r ON r.published = 1 AND r.callsign = l.callsign"
+              " WHERE l.code_sha256 = ? AND l.state IN ('active', 'replaced')");
+  s.Bind(1, Sha256Hex(code));
+  const int step = s.Step();
+  if (step == SQLITE_ROW) return EntrantReport{s.Text(0), s.Int(1), s.Blob(2)};
+  if (step != SQLITE_DONE) error = s.Error();
+  return std::nullopt;
 }
 
 std::optional<std::string> LogStore::Setting(const std::string& name, std::string& error) {

@@ -30,7 +30,7 @@ struct sqlite3;
 
 namespace kvaro::robot {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 // A receipt code: this many random bytes, in hex.
 inline constexpr std::size_t kReceiptCodeBytes = 16;
 
@@ -109,6 +109,13 @@ struct Receipt {
   std::string code;  // the receipt code of this log, shown once
 };
 
+// An entrant's report of a check (the checker's ubn/CALL.txt).
+struct EntrantReport {
+  std::string callsign;
+  std::int64_t logId = 0;  // the log checked
+  std::string text;
+};
+
 class LogStore {
  public:
   // Opens or makes DIR/robot.db (DIR must exist); nullptr with `error`.
@@ -154,6 +161,16 @@ class LogStore {
   bool Backup(const std::string& path, std::string& error);
   // Whether the database file was found removed or replaced.
   bool Lost();
+
+  // The entrants' reports of the last check, in place of the check before.
+  bool SetCheckReports(const std::vector<EntrantReport>& reports, std::string& error);
+  // Publishes the last check in one transaction: its results page (the
+  // settings "published_results" and "published_unix") and its reports.
+  bool Publish(const std::string& resultsPage, std::int64_t atUnix, std::string& error);
+  // The published report of the entrant whose receipt code this is (of
+  // the callsign's active log or of one it replaced); nothing, `error`
+  // empty, for any other code.
+  std::optional<EntrantReport> PublishedReport(std::string_view code, std::string& error);
 
   // Settings kept with the logs (the deadline) and the published results.
   std::optional<std::string> Setting(const std::string& name, std::string& error);

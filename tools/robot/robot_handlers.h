@@ -16,6 +16,10 @@ void HomePage(Robot& robot, const Request& req, Response& res);
 void ReceivedList(Robot& robot, const Request& req, Response& res);
 void ReceivedListJson(Robot& robot, const Request& req, Response& res);
 void PublishedResults(Robot& robot, const Request& req, Response& res);
+// An entrant's report of the published check, by the log's receipt code:
+// the page, and the same as a text file.
+void ReportPage(Robot& robot, const Request& req, Response& res);
+void ReportText(Robot& robot, const Request& req, Response& res);
 // Before an upload's body is read: the client's bucket.
 std::optional<Response> AdmitUpload(Robot& robot, const Request& req);
 void UploadLog(Robot& robot, const Request& req, Response& res);

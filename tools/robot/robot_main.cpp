@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/contest/deadline.h"
 #include "tools/program/options.h"
 #include "tools/program/tool_main.h"
 #include "tools/readers/country_file.h"
@@ -186,8 +187,13 @@ int Robot(int argc, char** argv) {
     if (*last < *first) return Usage("the period ends before it starts");
     options.period = kvaro::readers::CabrilloPeriod{*first, *last};
   }
-  if (deadline && !deadline->empty() && !kvaro::ParseMinuteText(*deadline))
-    return Usage("--deadline is written \"YYYY-MM-DD HHMM\"");
+  if (deadline && !deadline->empty()) {
+    const std::optional<kvaro::UtcMinute> minute = kvaro::ParseMinuteText(*deadline);
+    if (!minute) return Usage("--deadline is written \"YYYY-MM-DD HHMM\"");
+    if (const auto problem = kvaro::contest::DeadlineProblem(
+            *minute, options.period ? std::optional(options.period->last) : std::nullopt))
+      return Usage(*problem);
+  }
   const std::size_t colon = listen.rfind(':');
   const std::optional<long long> port =
       colon == std::string::npos ? std::nullopt : Number(listen.substr(colon + 1));

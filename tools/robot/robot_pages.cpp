@@ -17,8 +17,8 @@ using pages::HtmlEscaped;
 
 std::string Start(const std::string& title) {
   return pages::PageStart({title}) + "<nav><a href=\"/\">Upload a log</a>" +
-         "<a href=\"/received\">Logs received</a><a href=\"/results\">Results</a></nav>\n<h1>" +
-         HtmlEscaped(title) + "</h1>\n";
+         "<a href=\"/received\">Logs received</a><a href=\"/results\">Results</a>" +
+         "<a href=\"/report\">Your report</a></nav>\n<h1>" + HtmlEscaped(title) + "</h1>\n";
 }
 
 constexpr const char* kEnd = "</body></html>\n";
@@ -29,7 +29,12 @@ std::string PeriodText(const ContestInfo& c) {
 }
 
 std::string DeadlineText(const ContestInfo& c) {
-  return c.deadline ? MinuteText(*c.deadline) + " UTC" : "none";
+  return c.deadline ? MinuteText(*c.deadline) + " UTC" : "not set yet";
+}
+
+// "1 log", "2 logs".
+std::string Count(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 std::string Score(const std::optional<long long>& score) {
@@ -50,12 +55,15 @@ bool IsLate(const ContestInfo& contest, std::int64_t receivedUnix) {
 std::string UploadPage(const ContestInfo& contest) {
   std::ostringstream h;
   h << Start(std::string(kContestName) + ": upload your log");
-  h << "<p>Contest period: <b>" << HtmlEscaped(PeriodText(contest)) << "</b>. Logs are due by <b>"
-    << HtmlEscaped(DeadlineText(contest)) << "</b>.</p>\n"
+  h << "<p>Contest period: <b>" << HtmlEscaped(PeriodText(contest)) << "</b>. "
+    << (contest.deadline ? "Logs are due by <b>" + HtmlEscaped(DeadlineText(contest)) + "</b>."
+                         : std::string("The committee has not set the deadline yet."))
+    << "</p>\n"
     << "<p>Send your log as a Cabrillo file (it begins with <code>START-OF-LOG:</code>). It is "
        "read at once: a log with errors is refused with each error and its line, and nothing "
        "is kept; a log without errors gets a receipt. Keep the receipt code: with it you can "
-       "replace the log by sending a new one.</p>\n"
+       "replace the log by sending a new one, and read your log check report once the "
+       "results are published.</p>\n"
     << "<form method=\"post\" action=\"/upload\" enctype=\"multipart/form-data\">\n"
     << "<fieldset><legend>Your Cabrillo log</legend>"
     << "<p><label for=\"log\">File:</label> <input type=\"file\" id=\"log\" name=\"log\" "
@@ -112,7 +120,8 @@ std::string ReceiptPage(const ContestInfo& contest, const Receipt& r) {
     << "<dt>Receipt code</dt><dd class=\"code\" id=\"code\"><b>" << HtmlEscaped(r.code)
     << "</b></dd></dl>\n"
     << "<p>Keep the receipt code: it is shown only now, and it is what lets you replace this "
-       "log.</p>\n";
+       "log and, once the results are published, open your log check report "
+       "(<a href=\"/report\">Your report</a>).</p>\n";
   h << "<h2>Warnings</h2>\n";
   if (log.facts.warnings.empty()) {
     h << "<p id=\"warnings\">None.</p>\n";
@@ -144,10 +153,48 @@ std::string MessagePage(const std::string& title, const std::string& text) {
   return Start(title) + "<p class=\"bad\" id=\"reason\">" + HtmlEscaped(text) + "</p>\n" + kEnd;
 }
 
+std::string NoticePage(const std::string& title, const std::string& text) {
+  return Start(title) + "<p id=\"notice\">" + HtmlEscaped(text) + "</p>\n" + kEnd;
+}
+
+std::string ReportFormPage(bool published, const std::string& message) {
+  std::ostringstream h;
+  h << Start("Your log check report");
+  if (!published) {
+    h << "<p id=\"notice\">The results have not been published yet. Once the committee "
+         "publishes them, your log check report opens here with your log's receipt "
+         "code.</p>\n"
+      << kEnd;
+    return h.str();
+  }
+  if (!message.empty()) h << "<p class=\"bad\" id=\"reason\">" << HtmlEscaped(message) << "</p>\n";
+  h << "<p>The committee's check of your log: per band the QSOs, points and multipliers you "
+       "claimed and those that stood, each QSO removed and why, the committee's rulings, and "
+       "the QSOs others lost through your log. Only the receipt code of your log opens it.</p>\n"
+    << "<form method=\"post\" action=\"/report\"><p><label for=\"code\">Receipt code of your "
+       "log:</label> <input id=\"code\" name=\"code\" size=\"34\" autocomplete=\"off\"> "
+       "<button type=\"submit\" id=\"open\">Open the report</button></p></form>\n"
+    << kEnd;
+  return h.str();
+}
+
+std::string EntrantReportPage(const EntrantReport& report, const std::string& code) {
+  std::ostringstream h;
+  h << Start("Log check report: " + report.callsign);
+  h << "<form method=\"post\" action=\"/report.txt\">" << Hidden("code", code)
+    << "<p><button type=\"submit\" id=\"download\">Download it as a text file</button> "
+       "(the same report)</p></form>\n"
+    << "<pre id=\"report\">" << HtmlEscaped(report.text) << "</pre>\n"
+    << kEnd;
+  return h.str();
+}
+
 std::string ReceivedPage(const ContestInfo& contest, const std::vector<StoredLog>& active) {
   std::ostringstream h;
   h << Start(std::string(kContestName) + ": logs received");
-  h << "<p>" << active.size() << " logs. Deadline: " << HtmlEscaped(DeadlineText(contest))
+  h << "<p>"
+    << (active.empty() ? "No log has been received yet" : Count(active.size(), "log", "logs"))
+    << ". Deadline: " << HtmlEscaped(DeadlineText(contest))
     << ". Also as <a href=\"/received.json\">JSON</a>.</p>\n"
     << "<table id=\"received\"><thead><tr><th>Callsign</th><th>Category</th><th>QSO lines</th>"
        "<th>Received (UTC)</th><th>Late</th></tr></thead><tbody>\n";
@@ -223,7 +270,8 @@ std::string AdminPage(const AdminView& v) {
       h << " (started " << UtcText(v.check.started) << " UTC). <a href=\"/admin\">Refresh</a>";
       break;
     case CheckState::Kind::Done:
-      h << "Done at " << UtcText(v.check.finished) << " UTC, " << v.check.logs << " logs. "
+      h << "Done at " << UtcText(v.check.finished) << " UTC, " << Count(v.check.logs, "log", "logs")
+        << ". "
         << "<a href=\"/admin/results\" id=\"draft\">The checked results</a>";
       break;
     case CheckState::Kind::Failed:

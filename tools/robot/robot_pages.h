@@ -28,6 +28,13 @@ std::string ReceiptPage(const ContestInfo& contest, const Receipt& receipt);
 std::string RefusalPage(const Refusal& refusal);
 // A page of one sentence: errors that are no refusal of a log.
 std::string MessagePage(const std::string& title, const std::string& text);
+// A page of one sentence that is no error.
+std::string NoticePage(const std::string& title, const std::string& text);
+// The form that asks an entrant for the receipt code (or says that nothing
+// is published yet), with the message of a code that opened nothing; the
+// entrant's report, with its download.
+std::string ReportFormPage(bool published, const std::string& message);
+std::string EntrantReportPage(const EntrantReport& report, const std::string& code);
 std::string ReceivedPage(const ContestInfo& contest, const std::vector<StoredLog>& active);
 std::string ReceivedJson(const ContestInfo& contest, const std::vector<StoredLog>& active);
 

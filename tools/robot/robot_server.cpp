@@ -82,6 +82,10 @@ struct RobotServer::Impl {
     server.Add("GET", "/received", On(ReceivedList));
     server.Add("GET", "/received.json", On(ReceivedListJson));
     server.Add("GET", "/results", On(PublishedResults));
+    server.Add("GET", "/report", On(ReportPage));
+    server.Add("POST", "/report", On(ReportPage));
+    server.Add("POST", "/report.txt", On(ReportText));
+    server.Add("GET", "/report.txt", On(ReportText));
 
     // The committee's side.
     server.Add("GET", "/admin", On(CommitteePage));

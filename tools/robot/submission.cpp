@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/ascii.h"
+#include "base/utf8.h"
 #include "tools/readers/cabrillo_reader.h"
 
 namespace kvaro::robot {
@@ -57,6 +58,10 @@ std::variant<LogFacts, Refusal> ReadSubmission(std::string_view name, std::strin
                                                const std::optional<readers::CabrilloPeriod>& period,
                                                std::size_t maxQsoLines,
                                                replay::PluginScorer& scorer) {
+  // A log saved as UTF-16 ("Unicode" in Windows editors) is read as its
+  // text; the bytes are stored as they came.
+  const std::optional<std::string> utf8 = Utf16AsUtf8(bytes);
+  if (utf8) bytes = *utf8;
   if (Trim(bytes).empty()) return Refusal{"The log is empty: choose a file or paste the log.", {}};
   if (LooksBinary(bytes))
     return Refusal{

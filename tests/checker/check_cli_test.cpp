@@ -312,6 +312,55 @@ TEST_F(CheckCliTest, AChecklogIsEvidenceButNotRanked) {
   EXPECT_LT(html.find("<td>DL1KV</td>"), checklogs);
 }
 
+// The results as published: places per category by checked score (equal
+// scores share a place, the next counts them), the soapbox, the checklogs
+// apart by callsign; the page and standings.csv from the same data.
+TEST_F(CheckCliTest, TheResultsArePlacesByCategory) {
+  fs::create_directory("season");
+  const auto log = [](const std::string& call, const std::string& category, const std::string& more,
+                      const std::vector<std::string>& qsos) {
+    std::string text =
+        "START-OF-LOG: 2.0\nCALLSIGN: " + call + "\nCATEGORY: " + category + "\n" + more;
+    for (const std::string& q : qsos) text += "QSO: 14012 CW 2013-06-15 " + q + "\n";
+    WriteFile("season/" + call + ".log", text + "END-OF-LOG:\n");
+  };
+  log("SV1ABC", "SOABCW", "",
+      {"1300 SV1ABC 599 001 DL1AA 599 001", "1301 SV1ABC 599 002 DL1BB 599 001",
+       "1302 SV1ABC 599 003 K1ZZ 599 001"});
+  log("DL1AA", "SOABCW", "SOAPBOX: Fine conditions, 73\nSOAPBOX: =see you next year\n",
+      {"1300 DL1AA 599 001 SV1ABC 599 001"});
+  log("DL1BB", "SOABCW", "", {"1301 DL1BB 599 001 SV1ABC 599 002"});
+  log("OH2AA", "SOABCW", "", {"1303 OH2AA 599 001 SV1ABC 599 004"});  // not in SV1ABC's log
+  log("K1ZZ", "CHECKLOG", "", {"1302 K1ZZ 599 001 SV1ABC 599 003"});
+  log("SV2XX", "SOABSSB", "", {"1304 SV2XX 599 001 DL1AA 599 002"});
+  const Outcome run = RunCommand(KVARO_CHECK, std::string("--out out ") + kPeriod + " season");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> got;
+  for (const auto& row : CsvRows(ReadFile("out/standings.csv")))
+    got.push_back(row[0] + " " + row[1] + " " + row[2] + " " + row[8] + " " + row[9]);
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     "category place callsign note soapbox",
+                     "SOABCW 1 SV1ABC  ",
+                     "SOABCW 2 DL1AA  Fine conditions, 73 =see you next year",
+                     "SOABCW 2 DL1BB  ",
+                     "SOABCW 4 OH2AA  ",
+                     "SOABSSB 1 SV2XX  ",
+                     "CHECKLOG  K1ZZ  ",
+                 }));
+  const std::string html = ReadFile("out/results.html");
+  EXPECT_NE(html.find("<p>6 logs checked: 5 in 2 categories, 1 checklog."), std::string::npos)
+      << html;
+  // The page's rows say what the CSV says, in the same order.
+  const std::regex place("<tr><td class=\"n\">([0-9]+)</td><td>([A-Z0-9]+)</td>");
+  std::string places;
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), place); m != std::sregex_iterator();
+       ++m)
+    places += (*m)[1].str() + " " + (*m)[2].str() + ", ";
+  EXPECT_EQ(places, "1 SV1ABC, 2 DL1AA, 2 DL1BB, 4 OH2AA, 1 SV2XX, ");
+  EXPECT_NE(html.find("<td>Fine conditions, 73 =see you next year</td>"), std::string::npos);
+  EXPECT_GT(html.find("<td>K1ZZ</td>"), html.find("<h2>Checklogs</h2>"));
+}
+
 TEST_F(CheckCliTest, UsageAndUnreadableInput) {
   const std::string cases[] = {"", "logs", "--out out logs",
                                "--out out --start '2013-06-15' --end '2013-06-16 1159' logs",

@@ -53,6 +53,7 @@ bool WriteReports(OutputFolder& folder, const Checked& c, std::string& error) {
   if (!folder.Write("qsos.csv", QsosCsv(c), error) ||
       !folder.Write("results.csv", ResultsCsv(c), error) ||
       !folder.Write("results.html", ResultsHtml(c), error) ||
+      !folder.Write("standings.csv", StandingsCsv(c), error) ||
       !folder.Write("errors.txt", problems, error) ||
       !folder.Write("missing.csv", MissingCsv(c), error) ||
       !folder.Write("most-costly.csv", MostCostlyCsv(c), error) ||

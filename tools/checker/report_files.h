@@ -25,7 +25,12 @@ OutputFolder::Chunks QsosCsv(const Checked& c);
 // results.csv and results.html: every entrant by category, then the
 // checklogs.
 std::string ResultsCsv(const Checked& c);
+// The results for publication, the page and its CSV (standings.csv) from
+// the same data: per category the places, callsigns, claimed and checked
+// scores, QSOs, multipliers, error rates and soapboxes; then the checklogs
+// by callsign.
 std::string ResultsHtml(const Checked& c);
+std::string StandingsCsv(const Checked& c);
 
 // missing.csv and most-costly.csv.
 std::string MissingCsv(const Checked& c);

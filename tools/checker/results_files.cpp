@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 
 #include "base/contest.h"
@@ -71,48 +72,155 @@ std::string ResultsCsv(const Checked& c) {
   return out;
 }
 
+namespace {
+
+// One line of the published results.
+struct StandingRow {
+  std::size_t log = 0;
+  std::optional<std::size_t> place;  // none: disqualified, or a checklog
+  std::string note;                  // "disqualified"; a checklog's "late", "evidence only"
+  std::size_t qsos = 0;              // the QSOs that stood
+};
+
+// The results as they are published: every category with its entrants in
+// the order of their checked scores and their places (equal scores share
+// one, and the next place counts them: 1, 2, 2, 4), the disqualified after
+// them without a place; then the checklogs (by their CATEGORY, the
+// committee's --do-not-check, or late) by callsign.
+struct Standings {
+  std::vector<std::pair<std::string, std::vector<StandingRow>>> categories;
+  std::vector<StandingRow> checklogs;
+};
+
+Standings MakeStandings(const Checked& c) {
+  const auto qsos = [&c](std::size_t i) {
+    std::size_t n = 0;
+    for (const BandResult& b : c.results[i].bands) n += b.checkedQsos;
+    return n;
+  };
+  const auto score = [&c](std::size_t i) {
+    return c.results[i].checked ? c.results[i].checked->score : -1;
+  };
+  Standings out;
+  const Order order = Ranking(c);
+  std::vector<std::size_t> checklogs = order.checklogs;
+  std::vector<StandingRow> disqualified;
+  const auto closeCategory = [&] {
+    if (out.categories.empty()) return;
+    auto& rows = out.categories.back().second;
+    rows.insert(rows.end(), disqualified.begin(), disqualified.end());
+    disqualified.clear();
+  };
+  std::size_t seen = 0;  // entrants placed in the category so far
+  for (std::size_t i : order.ranked) {
+    const Standing standing = StandingOf(c, i);
+    if (standing.late || standing.evidenceOnly) {
+      checklogs.push_back(i);
+      continue;
+    }
+    if (out.categories.empty() || out.categories.back().first != c.logs[i].log.category) {
+      closeCategory();
+      out.categories.push_back({c.logs[i].log.category, {}});
+      seen = 0;
+    }
+    StandingRow row{i, std::nullopt, {}, qsos(i)};
+    if (standing.disqualified) {
+      row.note = "disqualified";
+      disqualified.push_back(row);
+      continue;
+    }
+    auto& rows = out.categories.back().second;
+    ++seen;
+    row.place = !rows.empty() && score(rows.back().log) == score(i) ? rows.back().place : seen;
+    rows.push_back(row);
+  }
+  closeCategory();
+  std::sort(checklogs.begin(), checklogs.end(), [&c](std::size_t a, std::size_t b) {
+    return c.logs[a].log.callsign < c.logs[b].log.callsign;
+  });
+  for (std::size_t i : checklogs) {
+    const Standing standing = StandingOf(c, i);
+    out.checklogs.push_back({i, std::nullopt,
+                             standing.late           ? "late"
+                             : standing.evidenceOnly ? "evidence only"
+                                                     : "",
+                             qsos(i)});
+  }
+  return out;
+}
+
+std::string CategoryTitle(const std::string& category) {
+  return category.empty() ? "(no category)" : category;
+}
+
+}  // namespace
+
+std::string StandingsCsv(const Checked& c) {
+  std::string out =
+      "category,place,callsign,claimed_score,checked_score,qsos,multipliers,error_rate,note,"
+      "soapbox\n";
+  const auto row = [&](const std::string& category, const StandingRow& r) {
+    const Entrant& e = c.logs[r.log];
+    const EntrantResult& result = c.results[r.log];
+    out += CsvText(category) + ',' + (r.place ? std::to_string(*r.place) : std::string()) + ',' +
+           CsvText(e.log.callsign) + ',' + Score(result.claimed) + ',' + Score(result.checked) +
+           ',' + std::to_string(r.qsos) + ',' +
+           (result.checked ? std::to_string(result.checked->multipliers) : std::string()) + ',' +
+           Percent(result.errorRate) + ',' + CsvText(r.note) + ',' + CsvText(e.log.soapbox) + '\n';
+  };
+  const Standings standings = MakeStandings(c);
+  for (const auto& [category, rows] : standings.categories)
+    for (const StandingRow& r : rows) row(CategoryTitle(category), r);
+  for (const StandingRow& r : standings.checklogs) row("CHECKLOG", r);
+  return out;
+}
+
 std::string ResultsHtml(const Checked& c) {
+  const Standings standings = MakeStandings(c);
   std::ostringstream h;
   const std::string title = std::string(kContestName) + ": checked results";
   h << pages::PageStart({title}) << "<h1>" << HtmlEscaped(title) << "</h1>\n";
-  h << "<p>" << c.logs.size()
-    << " logs checked. Claimed scores are recomputed from each log as filed; checked "
-       "scores count the good QSOs only.</p>\n";
-  const auto tableStart = [&h] {
-    h << "<div class=\"wrap\"><table><thead>"
-      << "<tr><th>Callsign</th><th>Claimed (header)</th><th>Claimed (recomputed)</th><th>QSO lines</th>";
-    for (const char* name : kStatusNames) h << "<th>" << name << "</th>";
-    h << "<th>Points</th><th>Multipliers</th><th>Checked score</th><th>Error rate %</th><th>Late</th><th>Disqualified</th></tr></thead><tbody>\n";
+  std::size_t ranked = 0;
+  for (const auto& category : standings.categories) ranked += category.second.size();
+  h << "<p>" << c.logs.size() << (c.logs.size() == 1 ? " log" : " logs") << " checked: " << ranked
+    << " in " << standings.categories.size()
+    << (standings.categories.size() == 1 ? " category" : " categories") << ", "
+    << standings.checklogs.size() << (standings.checklogs.size() == 1 ? " checklog" : " checklogs")
+    << ". The claimed score is the log's as filed, scored again; the checked score counts the "
+       "QSOs that stood the check. The error rate is the share of the log's QSOs that were "
+       "not in the other log, or had a call or exchange copied wrong.</p>\n";
+  const auto cells = [&](const StandingRow& r) {
+    const EntrantResult& result = c.results[r.log];
+    h << "<td>" << HtmlEscaped(c.logs[r.log].log.callsign) << "</td><td class=\"n\">"
+      << Score(result.claimed) << "</td><td class=\"n\"><b>" << Score(result.checked)
+      << "</b></td><td class=\"n\">" << r.qsos << "</td><td class=\"n\">"
+      << (result.checked ? std::to_string(result.checked->multipliers) : "")
+      << "</td><td class=\"n\">" << Percent(result.errorRate) << " %</td>";
   };
-  const auto row = [&](std::size_t i) {
-    const Entrant& e = c.logs[i];
-    const EntrantResult& r = c.results[i];
-    h << "<tr><td>" << HtmlEscaped(e.log.callsign) << "</td><td class=\"n\">"
-      << (e.log.claimedScore ? std::to_string(*e.log.claimedScore) : "") << "</td><td class=\"n\">"
-      << Score(r.claimed) << "</td><td class=\"n\">" << r.lines << "</td>";
-    for (std::size_t count : r.counts) h << "<td class=\"n\">" << count << "</td>";
-    h << "<td class=\"n\">" << (r.checked ? std::to_string(r.checked->points) : "")
-      << "</td><td class=\"n\">" << (r.checked ? std::to_string(r.checked->multipliers) : "")
-      << "</td><td class=\"n\"><b>" << Score(r.checked) << "</b></td><td class=\"n\">"
-      << Percent(r.errorRate) << "</td><td>" << (StandingOf(c, i).late ? "late" : "") << "</td><td>"
-      << (StandingOf(c, i).disqualified ? "disqualified" : "") << "</td></tr>\n";
-  };
-  const Order standing = Ranking(c);
-  std::string category = "\x01";
-  for (std::size_t i : standing.ranked) {
-    if (c.logs[i].log.category != category) {
-      if (category != "\x01") h << "</tbody></table></div>\n";
-      category = c.logs[i].log.category;
-      h << "<h2>" << HtmlEscaped(category.empty() ? "(no category)" : category) << "</h2>\n";
-      tableStart();
+  for (const auto& [category, rows] : standings.categories) {
+    h << "<h2>" << HtmlEscaped(CategoryTitle(category)) << "</h2>\n"
+      << "<div class=\"wrap\"><table class=\"standings\"><thead><tr><th class=\"n\">Place</th>"
+         "<th>Callsign</th><th class=\"n\">Claimed</th><th class=\"n\">Checked</th>"
+         "<th class=\"n\">QSOs</th><th class=\"n\">Multipliers</th><th class=\"n\">Error "
+         "rate</th><th>Soapbox</th></tr></thead><tbody>\n";
+    for (const StandingRow& r : rows) {
+      h << "<tr><td class=\"n\">" << (r.place ? std::to_string(*r.place) : r.note) << "</td>";
+      cells(r);
+      h << "<td>" << HtmlEscaped(c.logs[r.log].log.soapbox) << "</td></tr>\n";
     }
-    row(i);
+    h << "</tbody></table></div>\n";
   }
-  if (category != "\x01") h << "</tbody></table></div>\n";
-  if (!standing.checklogs.empty()) {
-    h << "<h2>Checklogs</h2>\n<p>Checked, and evidence for the other logs, but not ranked.</p>\n";
-    tableStart();
-    for (std::size_t i : standing.checklogs) row(i);
+  if (!standings.checklogs.empty()) {
+    h << "<h2>Checklogs</h2>\n<p>Checked, and evidence for the other logs, but not "
+         "ranked.</p>\n<div class=\"wrap\"><table class=\"checklogs\"><thead><tr><th>Callsign</th>"
+         "<th class=\"n\">Claimed</th><th class=\"n\">Checked</th><th class=\"n\">QSOs</th>"
+         "<th class=\"n\">Multipliers</th><th class=\"n\">Error rate</th><th>Why</th></tr></thead>"
+         "<tbody>\n";
+    for (const StandingRow& r : standings.checklogs) {
+      h << "<tr>";
+      cells(r);
+      h << "<td>" << HtmlEscaped(r.note.empty() ? "checklog" : r.note) << "</td></tr>\n";
+    }
     h << "</tbody></table></div>\n";
   }
   h << "</body></html>\n";

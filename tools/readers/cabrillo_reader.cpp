@@ -185,6 +185,12 @@ class Reader {
       } else if (!value.empty()) {
         Problem(number, false, "CLAIMED-SCORE \"" + Quoted(value) + "\" is not a number");
       }
+    } else if (tag == "SOAPBOX") {
+      // The lines joined by blanks, as far as the results show them.
+      if (!value.empty() && log_.soapbox.size() < kMaxSoapboxBytes) {
+        if (!log_.soapbox.empty()) log_.soapbox += ' ';
+        log_.soapbox += value.substr(0, kMaxSoapboxBytes - log_.soapbox.size());
+      }
     } else if (tag == "QSO" || tag == "X-QSO") {
       Qso(number, value, tag == "X-QSO");
     } else if (tag.empty()) {

@@ -49,6 +49,9 @@ struct CabrilloLog {
   // "SINGLE-OP-40M-QRP").
   CabrilloCategory categories;
   std::optional<long long> claimedScore;
+  // The SOAPBOX: lines joined by blanks, at most kMaxSoapboxBytes of them
+  // (the results print it beside the score).
+  std::string soapbox;
   bool ended = false;  // END-OF-LOG: was there
   CabrilloQsos qsos;
   // In the order of their lines: at most kMaxProblemsListed errors and as

@@ -25,6 +25,8 @@ inline constexpr std::size_t kMaxRecordFields = 1000;
 inline constexpr std::size_t kMaxFieldBytes = std::size_t{64} << 10;
 // The problems listed for one log; the rest are counted in one line.
 inline constexpr std::size_t kMaxProblemsListed = 100;
+// The soapbox of a Cabrillo log kept for the results (its lines joined).
+inline constexpr std::size_t kMaxSoapboxBytes = 1000;
 // The bytes of data that a message quotes; longer data is cut, with "...".
 inline constexpr std::size_t kMaxQuotedBytes = 40;
 

@@ -129,6 +129,20 @@ class RobotServerTest : public TempDirTest {
     params.emplace("csrf", login.csrf);
     return client_->Post(path, {{"Cookie", login.cookie}}, params);
   }
+  httplib::Result See(const Login& login, const std::string& path) {
+    return client_->Get(path, {{"Cookie", login.cookie}});
+  }
+  // Runs the check and waits for it: the committee page's state at its end.
+  std::string RunCheck(const Login& login) {
+    if (Act(login, "/admin/check")->status != 303) return "not started";
+    std::string state;
+    for (int i = 0; i < 600 && state.rfind("Done", 0) != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      state = Between(See(login, "/admin")->body, "<p id=\"check-state\">", "<");
+      if (state.find("failed") != std::string::npos) break;
+    }
+    return state;
+  }
 
   std::unique_ptr<LogStore> store_;
   std::unique_ptr<RobotServer> server_;
@@ -571,14 +585,7 @@ TEST_F(RobotServerTest, TheCommitteeDownloadsChecksAndPublishes) {
       "z.read('DL1ABC0.log') == open('b.log', 'rb').read())\"");
   EXPECT_EQ(unzip.out, "['DL1ABC0.log', 'SV1AAA.log'] True True\n") << unzip.err;
 
-  ASSERT_EQ(Act(login, "/admin/check")->status, 303);
-  std::string state;
-  for (int i = 0; i < 600 && state.rfind("Done", 0) != 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    state = Between(client_->Get("/admin", {{"Cookie", login.cookie}})->body,
-                    "<p id=\"check-state\">", "<");
-    ASSERT_EQ(state.find("failed"), std::string::npos) << state;
-  }
+  const std::string state = RunCheck(login);
   ASSERT_EQ(state.rfind("Done", 0), 0u) << state;
   EXPECT_NE(state.find("2 logs."), std::string::npos) << state;
   EXPECT_EQ(ReadFile("check/qsos.csv").substr(0, 9), "callsign,");
@@ -621,6 +628,105 @@ TEST_F(RobotServerTest, TheCommitteeDownloadsChecksAndPublishes) {
   // One version of a log, by its id, byte for byte.
   EXPECT_EQ(client_->Get("/admin/log?id=1", {{"Cookie", login.cookie}})->body, a);
   EXPECT_EQ(client_->Get("/admin/log?id=../1", {{"Cookie", login.cookie}})->status, 404);
+}
+
+// The committee reads a log's verdicts beside the partner's lines, rules on
+// one QSO with a reason, and sees what the next check changes against the
+// results published; the entrant's report shows the ruling.
+TEST_F(RobotServerTest, TheCommitteeReviewsALogAndRulesOnAQso) {
+  // SV1AAA's first QSO is with DL1ABC0, whose log does not hold it: a NIL.
+  const auto receipt = Upload(CabrilloLog("SV1AAA", 12));
+  ASSERT_EQ(Upload(CabrilloLog("DL1ABC0", 12))->status, 200);
+  const std::string id = Between(receipt->body, "\"id\":", ","),
+                    code = Between(receipt->body, "\"code\":\"", "\"");
+  const Login login = LogIn();
+  EXPECT_EQ(See(login, "/admin/review?id=" + id)->status, 404);  // not checked yet
+  ASSERT_EQ(RunCheck(login).rfind("Done", 0), 0u);
+  ASSERT_EQ(Act(login, "/admin/publish")->status, 303);
+
+  const auto all = See(login, "/admin/review?id=" + id);
+  ASSERT_EQ(all->status, 200);
+  const auto rows = [](const std::string& page) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = page.find("<tr id=\"line-", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  EXPECT_EQ(rows(all->body), 12u);
+  const std::string nils = See(login, "/admin/review?id=" + id + "&status=nil")->body;
+  ASSERT_GE(rows(nils), 1u) << nils;
+  EXPECT_EQ(rows(nils), rows(nils.substr(0, nils.rfind("</table>"))));
+  EXPECT_NE(nils.find("<tr id=\"line-7\"><td class=\"n\">7</td><td>2023-06-17 1300 20m CW DL1ABC0 "
+                      "sent 599 001 received 599 010</td><td class=\"dupe\">nil</td>"),
+            std::string::npos)
+      << nils;
+  EXPECT_EQ(nils.find("<td class=\"yes\">good</td>"), std::string::npos);
+
+  // Rulings that cannot be taken change nothing.
+  const struct {
+    httplib::Params params;
+    int status;
+  } refused[] = {
+      {{{"id", id}, {"line", "7"}, {"ruling", "good"}, {"reason", ""}}, 400},
+      {{{"id", id}, {"line", "7"}, {"ruling", "splendid"}, {"reason", "x"}}, 400},
+      {{{"id", id}, {"line", "3"}, {"ruling", "good"}, {"reason", "x"}}, 400},
+      {{{"id", id}, {"line", "7"}, {"ruling", "good"}, {"reason", std::string(501, 'x')}}, 400},
+      {{{"id", "99"}, {"line", "7"}, {"ruling", "good"}, {"reason", "x"}}, 400},
+  };
+  for (const auto& r : refused) EXPECT_EQ(Act(login, "/admin/rule", r.params)->status, r.status);
+  EXPECT_EQ(client_
+                ->Post("/admin/rule", {{"Cookie", login.cookie}},
+                       httplib::Params{
+                           {"id", id}, {"line", "7"}, {"ruling", "good"}, {"reason", "no csrf"}})
+                ->status,
+            403);
+  std::string error;
+  EXPECT_TRUE(store_->Rulings(error).empty());
+
+  const auto ruled = Act(login, "/admin/rule",
+                         {{"id", id},
+                          {"line", "7"},
+                          {"ruling", "good"},
+                          {"reason", "DL1ABC0 confirmed it by e-mail"},
+                          {"status_filter", "nil"}});
+  ASSERT_EQ(ruled->status, 303);
+  EXPECT_EQ(Header(ruled, "Location"), "/admin/review?id=" + id + "&done=ruled&status=nil#line-7");
+  EXPECT_NE(See(login, "/admin/review?id=" + id)
+                ->body.find("<b>good</b>: DL1ABC0 confirmed it by e-mail (chair)"),
+            std::string::npos);
+  EXPECT_NE(See(login, "/admin/changes")->body.find("No place or score moved"), std::string::npos);
+
+  // The next check applies it: the score moves against the published one,
+  // and, published, the entrant's report gives the reason.
+  ASSERT_EQ(RunCheck(login).rfind("Done", 0), 0u);
+  EXPECT_NE(ReadFile("rulings.csv")
+                .find("SV1AAA,2023-06-17 1300,20m,DL1ABC0,good,DL1ABC0 confirmed it by e-mail"),
+            std::string::npos)
+      << ReadFile("rulings.csv");
+  const std::string changes = See(login, "/admin/changes")->body;
+  // SV1AAA gains the QSO and passes DL1ABC0, whose score stays.
+  EXPECT_NE(changes.find("<p id=\"summary\">2 entrants differ from the results published."),
+            std::string::npos)
+      << changes;
+  EXPECT_NE(changes.find("<tr><td>DL1ABC0</td><td>SOABCW</td><td class=\"n\">1</td><td "
+                         "class=\"n\">2</td><td class=\"n\">264</td><td class=\"n\">264</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(changes.find("<tr><td>SV1AAA</td><td>SOABCW</td><td class=\"n\">2</td><td "
+                         "class=\"n\">1</td><td class=\"n\">256</td><td class=\"n\">272</td></tr>"),
+            std::string::npos);
+  EXPECT_EQ(
+      client_->Post("/report.txt", httplib::Params{{"code", code}})->body.find("confirmed it"),
+      std::string::npos);  // not published yet
+  ASSERT_EQ(Act(login, "/admin/publish")->status, 303);
+  EXPECT_NE(client_->Post("/report.txt", httplib::Params{{"code", code}})
+                ->body.find("DL1ABC0 confirmed it by e-mail"),
+            std::string::npos);
+  EXPECT_NE(See(login, "/admin/changes")->body.find("No place or score moved"), std::string::npos);
+
+  // Taken back, the ruling is gone from the next check's file.
+  ASSERT_EQ(Act(login, "/admin/rule", {{"id", id}, {"line", "7"}, {"ruling", ""}, {"reason", ""}})
+                ->status,
+            303);
+  EXPECT_TRUE(store_->Rulings(error).empty());
 }
 
 TEST_F(RobotServerTest, TheCommitteeClearsJunkWithAReasonInEachLogsHistory) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/checker/output_folder.h"
@@ -19,9 +20,23 @@ namespace kvaro::checker {
 // cannot be written.
 bool WriteReports(OutputFolder& folder, const Checked& checked, std::string& error);
 
+using QsoLine = readers::CabrilloQsos::Line;
+
+// A QSO line as the reports quote it: "2023-06-17 1200 20m CW K1ZZ sent 599
+// 001 received 599 012".
+std::string Describe(QsoLine q);
+
 // ubn/CALL.txt: one entrant's report, its control bytes escaped (the robot
 // shows it to the entrant).
 std::string EntrantReport(const Checked& c, std::size_t log);
+
+// An entrant whose category, place or checked score differs between two
+// standings.csv files (the one published and the last check's), or who is
+// in one of them only (its figures in the other empty).
+struct StandingChange {
+  std::string callsign, categoryBefore, categoryNow, placeBefore, placeNow, scoreBefore, scoreNow;
+};
+std::vector<StandingChange> StandingsChanges(std::string_view published, std::string_view now);
 
 // A text cell of a CSV file: one that a spreadsheet would take for a
 // formula (it begins with =, +, -, @, a tab or a carriage return) gets a

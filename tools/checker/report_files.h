@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tools/checker/output_folder.h"
 #include "tools/checker/results.h"
@@ -11,10 +13,6 @@
 namespace kvaro::checker {
 
 using QsoLine = readers::CabrilloQsos::Line;
-
-// A QSO line as the reports quote it: "2023-06-17 1200 20m CW K1ZZ sent 599
-// 001 received 599 012".
-std::string Describe(QsoLine q);
 
 // How the committee's files stand a log; as it is without them.
 Standing StandingOf(const Checked& c, std::size_t i);

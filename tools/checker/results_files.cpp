@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cstdio>
 #include <optional>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include "base/contest.h"
 #include "tools/checker/check_reports.h"
 #include "tools/checker/report_files.h"
+#include "tools/checker/rulings.h"
 #include "tools/pages/html.h"
 #include "tools/pages/page_frame.h"
 
@@ -225,6 +227,60 @@ std::string ResultsHtml(const Checked& c) {
   }
   h << "</body></html>\n";
   return h.str();
+}
+
+namespace {
+
+struct StandingCells {
+  std::string category, place, score;
+};
+
+// standings.csv by callsign: its category, place and checked score.
+std::map<std::string, StandingCells> StandingsByCall(std::string_view text) {
+  std::map<std::string, StandingCells> out;
+  std::vector<std::string> cells;
+  std::size_t category = 0, place = 1, callsign = 2, score = 4;
+  bool header = true;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || !CsvCells(line, cells)) continue;
+    if (header) {
+      header = false;
+      for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i] == "category") category = i;
+        if (cells[i] == "place") place = i;
+        if (cells[i] == "callsign") callsign = i;
+        if (cells[i] == "checked_score") score = i;
+      }
+      continue;
+    }
+    if (cells.size() <= std::max({category, place, callsign, score})) continue;
+    out[cells[callsign]] = {cells[category], cells[place], cells[score]};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<StandingChange> StandingsChanges(std::string_view published, std::string_view now) {
+  const auto before = StandingsByCall(published), after = StandingsByCall(now);
+  std::vector<StandingChange> out;
+  const auto add = [&out](const std::string& call, const StandingCells* b, const StandingCells* a) {
+    if (b && a && b->category == a->category && b->place == a->place && b->score == a->score)
+      return;
+    out.push_back({call, b ? b->category : "", a ? a->category : "", b ? b->place : "",
+                   a ? a->place : "", b ? b->score : "", a ? a->score : ""});
+  };
+  for (const auto& [call, cells] : after) {
+    const auto b = before.find(call);
+    add(call, b == before.end() ? nullptr : &b->second, &cells);
+  }
+  for (const auto& [call, cells] : before)
+    if (!after.count(call)) add(call, &cells, nullptr);
+  return out;
 }
 
 // The calls without a log of their own that at least `missingMin` logs

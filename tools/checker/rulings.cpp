@@ -9,11 +9,8 @@
 #include "tools/readers/text.h"
 
 namespace kvaro::checker {
-namespace {
 
-// The cells of one CSV line: quoted cells may hold commas and doubled
-// quotes. False for a quote left open.
-bool Cells(std::string_view line, std::vector<std::string>& cells) {
+bool CsvCells(std::string_view line, std::vector<std::string>& cells) {
   cells.assign(1, std::string());
   bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
@@ -37,6 +34,8 @@ bool Cells(std::string_view line, std::vector<std::string>& cells) {
   }
   return !quoted;
 }
+
+namespace {
 
 std::string Cell(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -64,7 +63,7 @@ std::optional<std::vector<Ruling>> ReadRulings(std::string_view text, const std:
     };
     if (line.empty() || line[0] == '#') continue;
     if (number == 1 && Lower(line.substr(0, 9)) == "callsign,") continue;
-    if (!Cells(line, cells)) return fail("a quote is not closed");
+    if (!CsvCells(line, cells)) return fail("a quote is not closed");
     if (cells.size() != 6) return fail("not callsign,time,band,call,status,reason");
     for (std::string& cell : cells) cell = std::string(Trim(cell));
     Ruling r;

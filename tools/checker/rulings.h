@@ -19,6 +19,10 @@
 
 namespace kvaro::checker {
 
+// The cells of one line of a CSV file the checker reads or writes: quoted
+// cells may hold commas and doubled quotes. False for a quote left open.
+bool CsvCells(std::string_view line, std::vector<std::string>& cells);
+
 // Nothing, with `error` "FILE:LINE: reason", for a file that is none such.
 std::optional<std::vector<Ruling>> ReadRulings(std::string_view text, const std::string& file,
                                                std::string& error);

@@ -1,5 +1,6 @@
 #include "tools/robot/check_job.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <memory>
@@ -11,6 +12,8 @@
 #include "tools/checker/check_reports.h"
 #include "tools/checker/check_run.h"
 #include "tools/checker/output_folder.h"
+#include "tools/checker/rulings.h"
+#include "tools/program/file_safety.h"
 #include "tools/robot/robot_time.h"
 
 namespace kvaro::robot {
@@ -62,6 +65,44 @@ void CheckJob::Progress(const char* stage, std::size_t done, std::size_t total) 
   state_.total = total;
 }
 
+std::string CheckJob::RulingsFile() const {
+  return resultsDir_.substr(0, resultsDir_.find_last_of('/') + 1) + "rulings.csv";
+}
+
+namespace {
+
+// A text as one field of a review line: no tab or line end in it.
+std::string Field(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+  return out;
+}
+
+}  // namespace
+
+std::string ReviewText(const checker::Checked& c, std::size_t log) {
+  std::string out;
+  const readers::CabrilloQsos& qsos = c.logs[log].log.qsos;
+  for (std::size_t j = 0; j < qsos.size(); ++j) {
+    const checker::QsoLine q = qsos[j];
+    const checker::Verdict& v = c.cross.verdicts[log][j];
+    out += std::to_string(q.line()) + '\t' +
+           checker::kStatusNames[static_cast<std::size_t>(v.status)] + '\t' +
+           MinuteText(q.minute()) + '\t' + Field(q.band()) + '\t' + Field(q.call()) + '\t' +
+           Field(checker::Describe(q)) + '\t';
+    if (v.matchLog >= 0) {
+      const auto other = static_cast<std::size_t>(v.matchLog);
+      out += Field(c.logs[other].log.callsign) + '\t' + std::to_string(v.matchLine) + '\t' +
+             Field(checker::Describe(c.logs[other].log.qsos[v.matchQso]));
+    } else {
+      out += "\t\t";
+    }
+    out += '\t' + Field(v.corrected()) + '\t' + Field(v.expected()) + '\n';
+  }
+  return out;
+}
+
 void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline,
                    std::size_t maxQsoLines) {
   std::string error;
@@ -73,6 +114,28 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> dead
     checker::CheckCommand command = checker::DefaultCheckCommand(resultsDir_, period);
     command.scpFile = scp_;
     command.deadline = deadline;
+
+    // The committee's rulings, as the checker's file beside the results.
+    const std::vector<QsoRuling> rulings = store_.Rulings(error);
+    if (!error.empty()) throw std::runtime_error("the store: " + error);
+    std::string rulingsText = "callsign,time,band,call,status,reason\r\n";
+    for (const QsoRuling& r : rulings) {
+      checker::Ruling ruling;
+      const std::optional<UtcMinute> minute = ParseMinuteText(r.minute);
+      const auto status = std::find(checker::kStatusNames.begin(), checker::kStatusNames.end(),
+                                    std::string_view(r.status));
+      if (!minute || status == checker::kStatusNames.end()) continue;
+      ruling.callsign = r.callsign;
+      ruling.minute = *minute;
+      ruling.band = r.band;
+      ruling.call = r.call;
+      ruling.status = static_cast<checker::Status>(status - checker::kStatusNames.begin());
+      ruling.reason = r.reason;
+      rulingsText += checker::RulingLine(ruling);
+    }
+    command.rulingsFile = RulingsFile();
+    if (!program::ReplaceFileAtomically(command.rulingsFile, rulingsText, error))
+      throw std::runtime_error(error);
 
     checker::CommitteeLists lists;
     std::vector<std::string> notes;
@@ -111,14 +174,18 @@ void CheckJob::Run(readers::CabrilloPeriod period, std::optional<UtcMinute> dead
     // Puts the folder in place when every file is written.
     if (!checker::WriteReports(*folder, checked, error)) throw std::runtime_error(error);
     // Every entrant's report, for the entrant to read once it is published.
+    // And every log's lines as judged, for the committee's review.
     std::vector<EntrantReport> reports;
+    std::vector<LogReview> reviews;
     for (std::size_t i = 0; i < checked.logs.size(); ++i) {
       const auto id = idOfName.find(checked.logs[i].file);
       if (id == idOfName.end() || checked.logs[i].log.callsign.empty()) continue;
-      reports.push_back(
-          {Upper(checked.logs[i].log.callsign), id->second, checker::EntrantReport(checked, i)});
+      const std::string call = Upper(checked.logs[i].log.callsign);
+      reports.push_back({call, id->second, checker::EntrantReport(checked, i)});
+      reviews.push_back({id->second, call, ReviewText(checked, i)});
     }
-    if (!store_.SetCheckReports(reports, error)) throw std::runtime_error("the store: " + error);
+    if (!store_.SetCheckReports(reports, reviews, error))
+      throw std::runtime_error("the store: " + error);
     text = checker::SummaryParagraph(checked, resultsDir_);
     kind = CheckState::Kind::Done;
   } catch (const std::exception& e) {

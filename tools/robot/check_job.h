@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "tools/checker/results.h"
 #include "tools/readers/cabrillo_reader.h"
 #include "tools/readers/country_file.h"
 #include "tools/robot/log_store.h"
@@ -26,6 +27,13 @@ struct CheckState {
   std::int64_t started = 0, finished = 0;  // seconds since 1970
   std::string text;                        // Done: the checker's summary; Failed: why
 };
+
+// A checked log's QSO lines for the review page, a line each with its
+// fields separated by tabs: line, status, minute as logged, band, call, the
+// QSO as the reports describe it, the partner's callsign, line and QSO
+// (empty when none decided it), the call it was busted from, the exchange
+// expected.
+std::string ReviewText(const checker::Checked& c, std::size_t log);
 
 class CheckJob {
  public:
@@ -47,6 +55,9 @@ class CheckJob {
   // Waits for the run that is going, if one is (for tests and the end).
   void Wait();
   const std::string& ResultsDir() const { return resultsDir_; }
+  // The committee's rulings as the checker reads them, written before each
+  // run beside the results folder (DATA/rulings.csv).
+  std::string RulingsFile() const;
 
  private:
   void Run(readers::CabrilloPeriod period, std::optional<UtcMinute> deadline,

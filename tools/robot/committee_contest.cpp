@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/ascii.h"
+#include "tools/checker/check_reports.h"
 #include "tools/contest/deadline.h"
 #include "tools/readers/file_text.h"
 #include "tools/robot/robot_handlers.h"
@@ -78,8 +79,23 @@ void PublishResults(Robot& robot, const Request& req, Response& res) {
   if (!page)
     return Page(res, 500,
                 MessagePage(StatusTitle(500), "The results page cannot be read: " + error));
-  if (!robot.store.Publish(*page, NowUnix(), error)) return robot.StoreFailed(res, error);
+  const auto standings = readers::ReadFileText(robot.job.ResultsDir() + "/standings.csv", &error);
+  if (!standings)
+    return Page(res, 500, MessagePage(StatusTitle(500), "The standings cannot be read: " + error));
+  if (!robot.store.Publish(*page, *standings, NowUnix(), error))
+    return robot.StoreFailed(res, error);
   res.Redirect("/admin?done=published");
+}
+
+void ResultsChanges(Robot& robot, const Request& req, Response& res) {
+  if (!robot.Authorised(req, res, false)) return;
+  std::string error;
+  const auto now = readers::ReadFileText(robot.job.ResultsDir() + "/standings.csv", &error);
+  if (!now) return Page(res, 404, MessagePage("Changes", "No check has written results yet."));
+  const std::optional<std::string> published = robot.store.Setting("published_standings", error);
+  if (!error.empty()) return robot.StoreFailed(res, error);
+  Page(res, 200,
+       ChangesPage(published.has_value(), checker::StandingsChanges(published.value_or(""), *now)));
 }
 
 void BackUpNow(Robot& robot, const Request& req, Response& res) {

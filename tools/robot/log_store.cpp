@@ -79,7 +79,21 @@ constexpr std::array<const char*, kSchemaVersion> kUpgrades = {
     " callsign TEXT NOT NULL,"
     " log_id INTEGER NOT NULL,"
     " text TEXT NOT NULL,"
-    " PRIMARY KEY(published, callsign));",
+    " PRIMARY KEY(published, callsign));"
+    // Each log's QSO lines as the last check judged them, for the review
+    // page: a line of tab-separated fields a QSO line.
+    "CREATE TABLE review(log_id INTEGER PRIMARY KEY, callsign TEXT NOT NULL, text TEXT NOT NULL);"
+    // The committee's rulings on single QSOs, one per QSO.
+    "CREATE TABLE rulings("
+    " callsign TEXT NOT NULL,"
+    " minute TEXT NOT NULL,"
+    " band TEXT NOT NULL,"
+    " call TEXT NOT NULL,"
+    " status TEXT NOT NULL,"
+    " reason TEXT NOT NULL,"
+    " who TEXT NOT NULL,"
+    " at_unix INTEGER NOT NULL,"
+    " PRIMARY KEY(callsign, minute, band, call));",
 };
 
 const char* const kStateNames[] = {"active", "replaced", "aside", "rejected", "deleted"};
@@ -673,10 +687,20 @@ bool LogStore::Backup(const std::string& path, std::string& error) {
   return true;
 }
 
-bool LogStore::SetCheckReports(const std::vector<EntrantReport>& reports, std::string& error) {
+bool LogStore::SetCheckReports(const std::vector<EntrantReport>& reports,
+                               const std::vector<LogReview>& reviews, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!Begin(error)) return false;
-  if (!Run("DELETE FROM reports WHERE published = 0", error)) return Rollback(error, error);
+  if (!Run("DELETE FROM reports WHERE published = 0; DELETE FROM review;", error))
+    return Rollback(error, error);
+  Statement review(db_, "INSERT INTO review(log_id, callsign, text) VALUES(?, ?, ?)");
+  for (const LogReview& r : reviews) {
+    review.Reset();
+    review.Bind(1, r.logId);
+    review.Bind(2, r.callsign);
+    review.BindBlob(3, r.text);
+    if (review.Step() != SQLITE_DONE) return Rollback(error, review.Error());
+  }
   Statement insert(db_,
                    "INSERT INTO reports(published, callsign, log_id, text) VALUES(0, ?, ?, ?)");
   for (const EntrantReport& r : reports) {
@@ -689,11 +713,13 @@ bool LogStore::SetCheckReports(const std::vector<EntrantReport>& reports, std::s
   return Commit(error);
 }
 
-bool LogStore::Publish(const std::string& resultsPage, std::int64_t atUnix, std::string& error) {
+bool LogStore::Publish(const std::string& resultsPage, const std::string& standings,
+                       std::int64_t atUnix, std::string& error) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!Begin(error)) return false;
   for (const auto& [name, value] :
        {std::pair<const char*, std::string>{"published_results", resultsPage},
+        {"published_standings", standings},
         {"published_unix", std::to_string(atUnix)}}) {
     Statement s(db_,
                 "INSERT INTO settings(name, value) VALUES(?, ?)"
@@ -724,6 +750,60 @@ std::optional<EntrantReport> LogStore::PublishedReport(std::string_view code, st
   if (step == SQLITE_ROW) return EntrantReport{s.Text(0), s.Int(1), s.Blob(2)};
   if (step != SQLITE_DONE) error = s.Error();
   return std::nullopt;
+}
+
+std::optional<LogReview> LogStore::Review(std::int64_t id, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Statement s(db_, "SELECT callsign, text FROM review WHERE log_id = ?");
+  s.Bind(1, id);
+  const int step = s.Step();
+  if (step == SQLITE_ROW) return LogReview{id, s.Text(0), s.Blob(1)};
+  if (step != SQLITE_DONE) error = s.Error();
+  return std::nullopt;
+}
+
+bool LogStore::Rule(const QsoRuling& ruling, std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!Begin(error)) return false;
+  if (ruling.status.empty()) {
+    Statement s(db_,
+                "DELETE FROM rulings WHERE callsign = ? AND minute = ? AND band = ? AND call = ?");
+    s.Bind(1, ruling.callsign);
+    s.Bind(2, ruling.minute);
+    s.Bind(3, ruling.band);
+    s.Bind(4, ruling.call);
+    if (s.Step() != SQLITE_DONE) return Rollback(error, s.Error());
+  } else {
+    Statement s(db_,
+                "INSERT INTO rulings(callsign, minute, band, call, status, reason, who, at_unix)"
+                " VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
+                " ON CONFLICT(callsign, minute, band, call) DO UPDATE SET status = excluded.status,"
+                " reason = excluded.reason, who = excluded.who, at_unix = excluded.at_unix");
+    s.Bind(1, ruling.callsign);
+    s.Bind(2, ruling.minute);
+    s.Bind(3, ruling.band);
+    s.Bind(4, ruling.call);
+    s.Bind(5, ruling.status);
+    s.Bind(6, ruling.reason);
+    s.Bind(7, ruling.who);
+    s.Bind(8, ruling.atUnix);
+    if (s.Step() != SQLITE_DONE) return Rollback(error, s.Error());
+  }
+  return Commit(error);
+}
+
+std::vector<QsoRuling> LogStore::Rulings(std::string& error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<QsoRuling> out;
+  Statement s(db_,
+              "SELECT callsign, minute, band, call, status, reason, who, at_unix FROM rulings"
+              " ORDER BY callsign, minute, band, call");
+  int step;
+  while ((step = s.Step()) == SQLITE_ROW)
+    out.push_back(
+        {s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Text(6), s.Int(7)});
+  if (step != SQLITE_DONE) error = s.Error();
+  return out;
 }
 
 std::optional<std::string> LogStore::Setting(const std::string& name, std::string& error) {

@@ -116,6 +116,23 @@ struct EntrantReport {
   std::string text;
 };
 
+// A log's QSO lines as a check judged them: a line each, its fields
+// separated by tabs (the review page reads them).
+struct LogReview {
+  std::int64_t logId = 0;
+  std::string callsign;
+  std::string text;
+};
+
+// The committee's ruling on one QSO of a log, as the checker's rulings file
+// names it: the log's callsign, the QSO's minute as logged ("YYYY-MM-DD
+// HHMM"), band ("20m") and worked call; the status it is to have (empty:
+// the ruling is taken back), why, who ruled and when.
+struct QsoRuling {
+  std::string callsign, minute, band, call, status, reason, who;
+  std::int64_t atUnix = 0;
+};
+
 class LogStore {
  public:
   // Opens or makes DIR/robot.db (DIR must exist); nullptr with `error`.
@@ -162,11 +179,22 @@ class LogStore {
   // Whether the database file was found removed or replaced.
   bool Lost();
 
-  // The entrants' reports of the last check, in place of the check before.
-  bool SetCheckReports(const std::vector<EntrantReport>& reports, std::string& error);
-  // Publishes the last check in one transaction: its results page (the
-  // settings "published_results" and "published_unix") and its reports.
-  bool Publish(const std::string& resultsPage, std::int64_t atUnix, std::string& error);
+  // The entrants' reports and the logs' reviews of the last check, in place
+  // of the check before's.
+  bool SetCheckReports(const std::vector<EntrantReport>& reports,
+                       const std::vector<LogReview>& reviews, std::string& error);
+  // A log's review of the last check; nothing (`error` empty) when the
+  // check did not take it.
+  std::optional<LogReview> Review(std::int64_t id, std::string& error);
+  // Records a ruling (one per QSO: a later one replaces it), or takes it
+  // back when its status is empty.
+  bool Rule(const QsoRuling& ruling, std::string& error);
+  std::vector<QsoRuling> Rulings(std::string& error);
+  // Publishes the last check in one transaction: its results page and
+  // standings (the settings "published_results", "published_standings" and
+  // "published_unix") and its reports.
+  bool Publish(const std::string& resultsPage, const std::string& standings, std::int64_t atUnix,
+               std::string& error);
   // The published report of the entrant whose receipt code this is (of
   // the callsign's active log or of one it replaced); nothing, `error`
   // empty, for any other code.

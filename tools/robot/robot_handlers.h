@@ -38,6 +38,11 @@ void LogHistory(Robot& robot, const Request& req, Response& res);
 void DownloadLog(Robot& robot, const Request& req, Response& res);
 void DownloadLogs(Robot& robot, const Request& req, Response& res);
 
+// The review of a log as checked, and the rulings on its QSOs
+// (committee_review.cpp).
+void ReviewLog(Robot& robot, const Request& req, Response& res);
+void RuleOnQso(Robot& robot, const Request& req, Response& res);
+
 // The contest's settings, the check and the results, the backups
 // (committee_contest.cpp).
 void SetDeadline(Robot& robot, const Request& req, Response& res);
@@ -45,6 +50,9 @@ void SetLimits(Robot& robot, const Request& req, Response& res);
 void RunCheck(Robot& robot, const Request& req, Response& res);
 void CheckedResults(Robot& robot, const Request& req, Response& res);
 void PublishResults(Robot& robot, const Request& req, Response& res);
+// What the last check changes against the results published: places and
+// scores that moved, entrants new or gone.
+void ResultsChanges(Robot& robot, const Request& req, Response& res);
 void BackUpNow(Robot& robot, const Request& req, Response& res);
 
 }  // namespace kvaro::robot

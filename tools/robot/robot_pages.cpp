@@ -1,6 +1,8 @@
 #include "tools/robot/robot_pages.h"
 
+#include <map>
 #include <sstream>
+#include <string_view>
 
 #include "base/contest.h"
 #include "tools/contest/deadline.h"
@@ -272,7 +274,9 @@ std::string AdminPage(const AdminView& v) {
     case CheckState::Kind::Done:
       h << "Done at " << UtcText(v.check.finished) << " UTC, " << Count(v.check.logs, "log", "logs")
         << ". "
-        << "<a href=\"/admin/results\" id=\"draft\">The checked results</a>";
+        << "<a href=\"/admin/results\" id=\"draft\">The checked results</a>, "
+        << "<a href=\"/admin/changes\" id=\"changes\">what they change against the results "
+           "published</a>";
       break;
     case CheckState::Kind::Failed:
       h << "The check failed: " << HtmlEscaped(v.check.text);
@@ -330,8 +334,10 @@ std::string AdminPage(const AdminView& v) {
       h << "<br><b class=\"bad\" id=\"review-" << id
         << "\">for review</b>: " << HtmlEscaped(log.review);
     if (!log.note.empty()) h << "<br><span class=\"note\">" << HtmlEscaped(log.note) << "</span>";
-    h << " <a href=\"/admin/history?id=" << id << "\">history</a></td><td class=\"code\">"
-      << log.sha256.substr(0, 16) << "&hellip;</td><td>";
+    h << " <a href=\"/admin/history?id=" << id << "\">history</a>";
+    if (log.state == LogState::Active)
+      h << " <a href=\"/admin/review?id=" << id << "\" id=\"verdicts-" << id << "\">review</a>";
+    h << "</td><td class=\"code\">" << log.sha256.substr(0, 16) << "&hellip;</td><td>";
     if (!deleted) {
       const bool canAccept = log.state != LogState::Active || !log.review.empty();
       h << "<form class=\"inline\" method=\"post\" action=\"/admin/reject\">"
@@ -348,6 +354,116 @@ std::string AdminPage(const AdminView& v) {
     h << "</td></tr>\n";
   }
   h << "</tbody></table>\n" << kEnd;
+  return h.str();
+}
+
+std::string ReviewPage(const ReviewView& v) {
+  // The review's lines, each split into its fields.
+  std::vector<std::vector<std::string_view>> rows;
+  std::map<std::string_view, std::size_t> counts;
+  for (std::string_view text = v.review.text; !text.empty();) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    std::vector<std::string_view> fields;
+    for (std::size_t at = 0;;) {
+      const std::size_t tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab == std::string_view::npos ? line.npos : tab - at));
+      if (tab == std::string_view::npos) break;
+      at = tab + 1;
+    }
+    if (fields.size() < 11) continue;
+    ++counts[fields[1]];
+    if (v.filter.empty() || fields[1] == v.filter) rows.push_back(std::move(fields));
+  }
+  const auto rulingOf = [&v](const std::vector<std::string_view>& f) -> const QsoRuling* {
+    for (const QsoRuling& r : v.rulings)
+      if (r.minute == f[2] && r.band == f[3] && r.call == f[4]) return &r;
+    return nullptr;
+  };
+  const std::string self = "/admin/review?id=" + std::to_string(v.log.id);
+  std::ostringstream h;
+  h << pages::PageStart({"Review of " + v.log.facts.callsign})
+    << "<nav><a href=\"/admin\">Committee</a><a href=\"/admin/history?id=" << v.log.id
+    << "\">History</a></nav>\n<h1>Review of " << HtmlEscaped(v.log.facts.callsign) << " (log "
+    << v.log.id << ")</h1>\n";
+  if (!v.message.empty())
+    h << "<p class=\"good\" id=\"message\">" << HtmlEscaped(v.message) << "</p>\n";
+  h << "<p id=\"filters\">Show: <a href=\"" << self << "\">every line</a>";
+  for (const std::string& status : v.statuses) {
+    const auto n = counts.find(status);
+    if (n == counts.end()) continue;
+    h << " <a href=\"" << self << "&amp;status=" << HtmlEscaped(status) << "\">"
+      << HtmlEscaped(status) << " (" << n->second << ")</a>";
+  }
+  h << "</p>\n<form method=\"post\" action=\"/admin/rule\" id=\"rule\"><fieldset><legend>Rule on a "
+       "QSO</legend>"
+    << Hidden("csrf", v.csrf) << Hidden("id", std::to_string(v.log.id))
+    << Hidden("status_filter", v.filter)
+    << "<label for=\"line\">Line</label> <input id=\"line\" name=\"line\" size=\"6\" "
+       "inputmode=\"numeric\"> <label for=\"ruling\">is</label> <select id=\"ruling\" "
+       "name=\"ruling\">";
+  for (const std::string& status : v.statuses)
+    h << "<option>" << HtmlEscaped(status) << "</option>";
+  h << "<option value=\"\">(as the check judges it: take the ruling back)</option></select> "
+       "<label for=\"reason\">because</label> <input id=\"reason\" name=\"reason\" size=\"40\" "
+       "maxlength=\"500\"> <button type=\"submit\" id=\"rule-button\">Rule</button>"
+       "<p>The next check applies it; the entrant's report shows it with its reason.</p>"
+       "</fieldset></form>\n"
+    << "<div class=\"wrap\"><table id=\"review\"><thead><tr><th class=\"n\">Line</th><th>QSO</th>"
+       "<th>Verdict</th><th>The partner's line</th><th>Detail</th><th>Ruling</th></tr></thead>"
+       "<tbody>\n";
+  for (const auto& f : rows) {
+    h << "<tr id=\"line-" << HtmlEscaped(f[0]) << "\"><td class=\"n\">" << HtmlEscaped(f[0])
+      << "</td><td>" << HtmlEscaped(f[5]) << "</td><td class=\""
+      << (f[1] == "good" ? "yes" : "dupe") << "\">" << HtmlEscaped(f[1]) << "</td><td>";
+    if (!f[6].empty())
+      h << HtmlEscaped(f[6]) << " line " << HtmlEscaped(f[7]) << ": " << HtmlEscaped(f[8]);
+    h << "</td><td>";
+    if (!f[9].empty()) h << "sent " << HtmlEscaped(f[9]) << " ";
+    if (!f[10].empty()) h << "expected " << HtmlEscaped(f[10]);
+    h << "</td><td>";
+    if (const QsoRuling* r = rulingOf(f))
+      h << "<b>" << HtmlEscaped(r->status) << "</b>: " << HtmlEscaped(r->reason) << " ("
+        << HtmlEscaped(r->who) << ")";
+    h << "</td></tr>\n";
+  }
+  h << "</tbody></table></div>\n" << kEnd;
+  return h.str();
+}
+
+std::string ChangesPage(bool published, const std::vector<checker::StandingChange>& changes) {
+  std::ostringstream h;
+  h << pages::PageStart({"Changes since the publication"})
+    << "<nav><a href=\"/admin\">Committee</a><a href=\"/admin/results\">The checked "
+       "results</a></nav>\n<h1>What the last check changes</h1>\n<p id=\"summary\">";
+  if (!published)
+    h << "Nothing has been published yet: every entrant is new.";
+  else if (changes.empty())
+    h << "No place or score moved since the results were published.";
+  else
+    h << Count(changes.size(), "entrant differs", "entrants differ")
+      << " from the results published.";
+  h << "</p>\n";
+  if (!changes.empty()) {
+    h << "<table id=\"changes\"><thead><tr><th>Callsign</th><th>Category</th>"
+         "<th class=\"n\">Place published</th><th class=\"n\">Place now</th>"
+         "<th class=\"n\">Score published</th><th class=\"n\">Score now</th></tr></thead><tbody>\n";
+    for (const checker::StandingChange& c : changes) {
+      const std::string category =
+          c.categoryBefore == c.categoryNow || c.categoryBefore.empty() ? c.categoryNow
+          : c.categoryNow.empty()                                       ? c.categoryBefore
+                                  : c.categoryBefore + " \u2192 " + c.categoryNow;
+      h << "<tr><td>" << HtmlEscaped(c.callsign) << "</td><td>" << HtmlEscaped(category)
+        << "</td><td class=\"n\">"
+        << HtmlEscaped(c.placeBefore.empty() && !c.scoreBefore.empty() ? "-" : c.placeBefore)
+        << "</td><td class=\"n\">" << HtmlEscaped(c.placeNow) << "</td><td class=\"n\">"
+        << HtmlEscaped(c.scoreBefore) << "</td><td class=\"n\">" << HtmlEscaped(c.scoreNow)
+        << "</td></tr>\n";
+    }
+    h << "</tbody></table>\n";
+  }
+  h << kEnd;
   return h.str();
 }
 

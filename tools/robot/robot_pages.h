@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/checker/check_reports.h"
 #include "tools/readers/cabrillo_reader.h"
 #include "tools/robot/check_job.h"
 #include "tools/robot/log_store.h"
@@ -53,6 +54,22 @@ struct AdminView {
   std::optional<std::string> lastBackup;  // since it started
 };
 std::string AdminPage(const AdminView& view);
+// The review of one log: its QSO lines as the last check judged them (all,
+// or those of one status), beside each the partner's line that decided it
+// and the committee's ruling, with the form that rules on a QSO.
+struct ReviewView {
+  std::string csrf;
+  StoredLog log;
+  LogReview review;
+  std::vector<QsoRuling> rulings;     // of this log's callsign
+  std::vector<std::string> statuses;  // the checker's, in its order
+  std::string filter;                 // a status; empty: every line
+  std::string message;
+};
+std::string ReviewPage(const ReviewView& view);
+// The last check against the results published (`published`: whether any
+// were): the entrants whose place or score moved, or who are new or gone.
+std::string ChangesPage(bool published, const std::vector<checker::StandingChange>& changes);
 // A log's history: each upload and decision, who made it and why.
 std::string HistoryPage(const StoredLog& log, const std::vector<LogEvent>& events);
 

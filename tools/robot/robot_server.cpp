@@ -97,10 +97,13 @@ struct RobotServer::Impl {
     server.Add("GET", "/admin/history", On(LogHistory));
     server.Add("GET", "/admin/log", On(DownloadLog));
     server.Add("GET", "/admin/logs.zip", On(DownloadLogs));
+    server.Add("GET", "/admin/review", On(ReviewLog));
+    server.Add("POST", "/admin/rule", On(RuleOnQso));
     server.Add("POST", "/admin/deadline", On(SetDeadline));
     server.Add("POST", "/admin/limits", On(SetLimits));
     server.Add("POST", "/admin/check", On(RunCheck));
     server.Add("GET", "/admin/results", On(CheckedResults));
+    server.Add("GET", "/admin/changes", On(ResultsChanges));
     server.Add("POST", "/admin/publish", On(PublishResults));
     server.Add("POST", "/admin/backup", On(BackUpNow));
   }

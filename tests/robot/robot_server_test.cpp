@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
 
+#include "tests/mail/messages.h"
 #include "tests/robot/robot_logs.h"
 #include "tests/support/raw_http.h"
 #include "tests/support/run_command.h"
@@ -727,6 +729,102 @@ TEST_F(RobotServerTest, TheCommitteeReviewsALogAndRulesOnAQso) {
                 ->status,
             303);
   EXPECT_TRUE(store_->Rulings(error).empty());
+}
+
+// Logs by e-mail: each message's log stored exactly as an upload, the
+// sender answered with the receipt or the refusal through sendmail, no
+// answer to a bounce or an auto-reply, and a message too large refused
+// unread; every message taken once.
+TEST_F(RobotServerTest, LogsByMailAreStoredAsUploadsAndAnswered) {
+  for (const char* dir : {"mail/new", "mail/cur", "mail/tmp", "sent"}) fs::create_directories(dir);
+  const std::string sendmail = (fs::current_path() / "sendmail").string();
+  WriteFile("sendmail", "#!/bin/sh\nn=$(ls " + (fs::current_path() / "sent").string() +
+                            " | wc -l)\n{ echo \"ARGS: $*\"; cat; } > " +
+                            (fs::current_path() / "sent").string() + "/$n.eml\n");
+  fs::permissions("sendmail", fs::perms::owner_all);
+  Start([&sendmail](RobotOptions& o) {
+    o.mail.maildir = "mail";
+    o.mail.from = "logs@contest.example.org";
+    o.mail.sendmail = sendmail;
+    o.mail.publicUrl = "https://logs.example.org";
+    o.mail.pollSeconds = 0;  // taken when the test says
+  });
+  // The answers, their quoted-printable undone.
+  const auto sent = [] {
+    std::vector<std::string> out;
+    for (int i = 0; fs::exists("sent/" + std::to_string(i) + ".eml"); ++i) {
+      std::string text = ReadFile("sent/" + std::to_string(i) + ".eml");
+      for (const char* soft : {"=\r\n", "=\n"})
+        for (std::size_t at; (at = text.find(soft)) != std::string::npos;)
+          text.erase(at, std::string(soft).size());
+      for (std::size_t at; (at = text.find("=3D")) != std::string::npos;) text.replace(at, 3, "=");
+      out.push_back(text);
+    }
+    return out;
+  };
+  const auto deliver = [](const std::string& name, const std::string& message) {
+    WriteFile("mail/tmp/" + name, message);
+    fs::rename("mail/tmp/" + name, "mail/new/" + name);
+  };
+  deliver("1.a", ThunderbirdMail(MailLog()));
+  deliver("2.b", LoggerMail());
+  deliver("3.c", BounceMail());
+  deliver("4.d", AutoReplyMail());
+  deliver("5.e", TwoLogsMail());
+  deliver("6.f",
+          "From: Someone <someone@example.net>\r\nSubject: question\r\n\r\nWhen is the "
+          "deadline?\r\n");
+  {
+    std::ofstream big("mail/tmp/7.g", std::ios::binary);
+    big << "From: big@example.net\r\nSubject: all my logs\r\n\r\n";
+    const std::string line(998, 'A');
+    for (int i = 0; i < 52'000; ++i) big << line << "\r\n";  // some 50 MB
+  }
+  fs::rename("mail/tmp/7.g", "mail/new/7.g");
+  EXPECT_EQ(server_->TakeMailNow(), 7u);
+  EXPECT_EQ(server_->TakeMailNow(), 0u);  // each taken once
+  EXPECT_TRUE(fs::is_empty("mail/new"));
+  EXPECT_TRUE(fs::exists("mail/cur/1.a:2,S"));
+
+  std::string error;
+  const auto active = store_->Active(error);
+  ASSERT_EQ(active.size(), 2u);  // DL1ABC and SV1ABC, nothing of the others
+  EXPECT_EQ(active[1].facts.callsign, "SV1ABC");
+  EXPECT_EQ(active[1].sha256, robot::Sha256Hex(MailLog()));  // the attachment as it was sent
+  EXPECT_EQ(active[1].address, "mail:sv1abc@example.gr");
+
+  std::vector<std::string> answers = sent();
+  ASSERT_EQ(answers.size(), 5u);  // no answer to the bounce or the auto-reply
+  const std::string& receipt = answers[0];
+  EXPECT_EQ(receipt.rfind("ARGS: -i -t -f logs@contest.example.org\n", 0), 0u) << receipt;
+  EXPECT_NE(receipt.find("To: sv1abc@example.gr"), std::string::npos) << receipt;
+  EXPECT_NE(receipt.find("In-Reply-To: <6a1b2c3d-0001@example.gr>"), std::string::npos);
+  EXPECT_NE(receipt.find("Auto-Submitted: auto-replied"), std::string::npos);
+  EXPECT_NE(receipt.find("SHA-256:          " + robot::Sha256Hex(MailLog())), std::string::npos);
+  const std::string code = Between(receipt, "Receipt code:     ", "\n");
+  ASSERT_EQ(code.size(), 32u) << receipt;
+  EXPECT_NE(receipt.find("https://logs.example.org/report?code=" + code), std::string::npos);
+  EXPECT_NE(answers[1].find("To: dl1abc@example.de"), std::string::npos);
+  EXPECT_NE(answers[2].find("Your message carries 2 different logs (a.log, b.log). Send one log "
+                            "in a message. Nothing was stored."),
+            std::string::npos)
+      << answers[2];
+  EXPECT_NE(answers[3].find("No Cabrillo log was found in your message."), std::string::npos);
+  // The message too large was refused from its head alone.
+  EXPECT_NE(answers[4].find("To: big@example.net"), std::string::npos);
+  EXPECT_NE(answers[4].find("is larger than the robot takes (24 MiB); nothing of it was read."),
+            std::string::npos)
+      << answers[4];
+
+  // A corrected log with the receipt code in the subject replaces the first.
+  deliver("8.h", ThunderbirdMail(CabrilloLog("SV1ABC", 5), "Re: Your log SV1ABC, code " + code));
+  EXPECT_EQ(server_->TakeMailNow(), 1u);
+  EXPECT_NE(client_->Get("/received.json")
+                ->body.find("\"SV1ABC\",\"category\":\"SOABCW\",\"qso_lines\":5"),
+            std::string::npos);
+  answers = sent();
+  ASSERT_EQ(answers.size(), 6u);
+  EXPECT_NE(answers[5].find("replaces the log you sent before"), std::string::npos) << answers[5];
 }
 
 TEST_F(RobotServerTest, TheCommitteeClearsJunkWithAReasonInEachLogsHistory) {

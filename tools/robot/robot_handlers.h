@@ -24,6 +24,19 @@ void ReportText(Robot& robot, const Request& req, Response& res);
 std::optional<Response> AdmitUpload(Robot& robot, const Request& req);
 void UploadLog(Robot& robot, const Request& req, Response& res);
 
+// What came of a log sent by the page or by mail: read, scored, held to the
+// limits and stored, or refused.
+struct Reception {
+  int status = 200;  // as HTTP says it: 200 or 202 stored, 422, 429 or 507 refused, 503
+  std::optional<Receipt> receipt;  // stored: committed before this returns
+  Refusal refusal;
+  std::string storeError;  // 503: why the store failed
+};
+// `name` names the log in the messages, `code` the receipt code given with
+// it, `client` the sender as the limits know it.
+Reception Receive(Robot& robot, const std::string& name, std::string_view bytes,
+                  std::string_view code, const std::string& client);
+
 // The committee's session (committee_session.cpp).
 void CommitteePage(Robot& robot, const Request& req, Response& res);
 void LogIn(Robot& robot, const Request& req, Response& res);

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "tools/contest/deadline.h"
+#include "tools/mail/mail.h"
 #include "tools/program/options.h"
 #include "tools/program/tool_main.h"
 #include "tools/readers/country_file.h"
@@ -61,6 +62,11 @@ constexpr const char* kUsage =
     "  --backup DIR        a copy of the database in DIR when the robot starts, every\n"
     "                      --backup-hours (default 6; 0: only on the committee's button), the\n"
     "                      last 14 kept\n"
+    "  --maildir DIR       take logs by e-mail too: the Maildir (DIR/new, cur, tmp) the contest's\n"
+    "                      address is delivered into, read every --mail-seconds (default 5)\n"
+    "  --mail-from ADDRESS the robot's address for its answers (needed with --maildir)\n"
+    "  --sendmail PROGRAM  what sends the answers (default /usr/sbin/sendmail)\n"
+    "  --public-url URL    the robot's address on the Internet, for the links in its answers\n"
     "  --trust-proxy       take the client's address from X-Forwarded-For when the request comes\n"
     "                      from this machine (the reverse proxy)\n"
     "  --secure-cookies    send the committee's cookies over HTTPS only (behind a TLS proxy)\n"
@@ -131,6 +137,13 @@ int Robot(int argc, char** argv) {
       .Value({"--cty"}, "needs a value", into(cty))
       .Value({"--scp"}, "needs a value", into(options.scp))
       .Value({"--backup"}, "needs a value", into(options.backupDir))
+      .Value({"--maildir"}, "needs a value", into(options.mail.maildir))
+      .Value({"--mail-from"}, "needs a value", into(options.mail.from))
+      .Value({"--sendmail"}, "needs a value", into(options.mail.sendmail))
+      .Value({"--public-url"}, "needs a value", into(options.mail.publicUrl))
+      .Value({"--mail-seconds"}, "needs a value",
+             number("--mail-seconds", 1, 3600,
+                    [&options](long long n) { options.mail.pollSeconds = static_cast<int>(n); }))
       .Value({"--uploads-per-hour"}, "needs a value",
              number("--uploads-per-hour", 0, 1'000'000,
                     [&options](long long n) { options.uploadsPerHour = static_cast<double>(n); }))
@@ -194,6 +207,18 @@ int Robot(int argc, char** argv) {
             *minute, options.period ? std::optional(options.period->last) : std::nullopt))
       return Usage(*problem);
   }
+  if (!options.mail.maildir.empty()) {
+    for (const char* sub : {"/new", "/cur", "/tmp"}) {
+      struct stat st {};
+      if (::stat((options.mail.maildir + sub).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return Usage("--maildir " + options.mail.maildir +
+                     " is no Maildir (it needs new, cur and tmp)");
+    }
+    if (!kvaro::mail::PlainAddress(options.mail.from))
+      return Usage("--maildir needs --mail-from ADDRESS, the robot's own address");
+  }
+  while (!options.mail.publicUrl.empty() && options.mail.publicUrl.back() == '/')
+    options.mail.publicUrl.pop_back();
   const std::size_t colon = listen.rfind(':');
   const std::optional<long long> port =
       colon == std::string::npos ? std::nullopt : Number(listen.substr(colon + 1));

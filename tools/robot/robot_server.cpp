@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "tools/readers/file_text.h"
+#include "tools/robot/mail_intake.h"
 #include "tools/robot/robot_handlers.h"
 
 namespace kvaro::robot {
@@ -108,6 +109,23 @@ struct RobotServer::Impl {
     server.Add("POST", "/admin/backup", On(BackUpNow));
   }
 
+  // The mail, every pollSeconds, one round at a time.
+  std::thread mail;
+  std::mutex mailMutex;
+  void TakeMailOnSchedule() {
+    std::unique_lock<std::mutex> lock(backupsMutex);
+    while (!stopping) {
+      lock.unlock();
+      {
+        std::lock_guard<std::mutex> round(mailMutex);
+        TakeMail(robot);
+      }
+      lock.lock();
+      backupsWake.wait_for(lock, std::chrono::seconds(robot.options.mail.pollSeconds),
+                           [this] { return stopping; });
+    }
+  }
+
   // A backup when the robot starts and every backupHours after.
   void BackUpOnSchedule() {
     std::unique_lock<std::mutex> lock(backupsMutex);
@@ -133,10 +151,17 @@ bool RobotServer::Start(const std::string& host, int port, std::string& error) {
   if (!impl_->server.Start(host, port, error)) return false;
   if (!impl_->robot.options.backupDir.empty() && impl_->robot.options.backupHours > 0)
     impl_->backups = std::thread([this] { impl_->BackUpOnSchedule(); });
+  if (!impl_->robot.options.mail.maildir.empty() && impl_->robot.options.mail.pollSeconds > 0)
+    impl_->mail = std::thread([this] { impl_->TakeMailOnSchedule(); });
   return true;
 }
 
 int RobotServer::Port() const { return impl_->server.Port(); }
+
+std::size_t RobotServer::TakeMailNow() {
+  std::lock_guard<std::mutex> round(impl_->mailMutex);
+  return TakeMail(impl_->robot);
+}
 
 void RobotServer::Stop() {
   impl_->server.Stop();
@@ -146,6 +171,7 @@ void RobotServer::Stop() {
   }
   impl_->backupsWake.notify_all();
   if (impl_->backups.joinable()) impl_->backups.join();
+  if (impl_->mail.joinable()) impl_->mail.join();
   impl_->robot.job.Wait();
 }
 

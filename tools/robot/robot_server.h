@@ -33,6 +33,17 @@ inline constexpr std::size_t kMaxUploadBytes = std::size_t{16} << 20;
 // An upload and the form around it.
 inline constexpr std::size_t kMaxBodyBytes = kMaxUploadBytes + (std::size_t{1} << 20);
 
+// Logs by e-mail: the Maildir the contest's address is delivered into, the
+// robot's own address for its answers, the program that sends them, and the
+// robot's public address for the links in them.
+struct MailOptions {
+  std::string maildir;  // empty: no mail is taken
+  std::string from;
+  std::string sendmail = "/usr/sbin/sendmail";
+  std::string publicUrl;  // "https://logs.example.org"; empty: no links
+  int pollSeconds = 5;
+};
+
 struct RobotOptions {
   std::string dataDir;  // the store's folder; the check writes DATA/check
   std::optional<readers::CabrilloPeriod> period;
@@ -52,6 +63,7 @@ struct RobotOptions {
   int backupHours = 6;                            // 0: only on the committee's button
   int backupsKept = 14;
   http::Limits http;
+  MailOptions mail;
 };
 
 class RobotServer {
@@ -68,6 +80,9 @@ class RobotServer {
   // Stops serving; answers the requests in hand and waits for a running
   // check.
   void Stop();
+  // Takes the mail waiting now (as the robot does every pollSeconds): the
+  // messages taken.
+  std::size_t TakeMailNow();
 
  private:
   struct Impl;

@@ -111,68 +111,91 @@ std::optional<Response> AdmitUpload(Robot& robot, const Request& req) {
   return res;
 }
 
-void UploadLog(Robot& robot, const Request& req, Response& res) {
-  Form form;
-  if (const std::optional<BadForm> bad = ReadForm(req, form))
-    return Refuse(req, res, bad->first, bad->second);
+Reception Receive(Robot& robot, const std::string& name, std::string_view bytes,
+                  std::string_view code, const std::string& client) {
+  Reception out;
+  const auto refuse = [&out](int status, Refusal refusal) {
+    out.status = status;
+    out.refusal = std::move(refusal);
+    return std::move(out);
+  };
   std::variant<LogFacts, Refusal> read;
   {
     // A scorer of the upload's own: what it learns of the log's calls goes
     // with it.
     replay::PluginScorer scorer(robot.countries,
                                 robot.options.period.value_or(readers::CabrilloPeriod{}));
-    read = ReadSubmission(readers::Printable(form.name), *form.bytes, robot.options.period,
+    read = ReadSubmission(readers::Printable(name), bytes, robot.options.period,
                           robot.MaxQsoLines(), scorer);
   }
-  if (const Refusal* refusal = std::get_if<Refusal>(&read)) return Refuse(req, res, 422, *refusal);
+  if (Refusal* refusal = std::get_if<Refusal>(&read)) return refuse(422, std::move(*refusal));
   Upload upload;
   upload.facts = std::move(std::get<LogFacts>(read));
-  const std::string& call = upload.facts.callsign;
+  const std::string call = upload.facts.callsign;
   if (!robot.callsignUploads.Take(Upper(call)))
-    return TooMany(req, res,
-                   "Too many uploads of " + call +
-                       "'s log; try again in an hour. Nothing of this one was stored.");
-  upload.bytes = *form.bytes;
+    return refuse(429, {"Too many uploads of " + call +
+                            "'s log; try again in an hour. Nothing of this one was stored.",
+                        {}});
+  upload.bytes = bytes;
   upload.receivedUnix = NowUnix();
-  upload.earlierCode = form.code;
-  upload.address = robot.Client(req);
+  upload.earlierCode = code;
+  upload.address = client;
   upload.unknownCall = !robot.countries.Resolve(call) ||
                        (!robot.knownCalls.empty() && !robot.knownCalls.Holds(call));
-  std::string error;
   Refused refused = Refused::No;
-  const std::optional<Receipt> receipt =
-      robot.store.Submit(upload, robot.options.store, refused, error);
+  out.receipt = robot.store.Submit(upload, robot.options.store, refused, out.storeError);
   switch (refused) {
     case Refused::No:
       break;
     case Refused::CallsignVersions:
-      return TooMany(req, res,
-                     "The robot holds " + std::to_string(robot.options.store.versionsPerCallsign) +
+      return refuse(429,
+                    {"The robot holds " + std::to_string(robot.options.store.versionsPerCallsign) +
                          " logs of " + call +
-                         " already, as many as it keeps of one callsign. Nothing was stored; "
-                         "write to the committee.");
+                         " already, as many as it keeps of one callsign. Nothing was "
+                         "stored; write to the committee.",
+                     {}});
     case Refused::AddressVersions:
-      return TooMany(req, res,
-                     "The robot holds " + std::to_string(robot.options.store.versionsPerAddress) +
-                         " logs sent from your address, as many as it keeps from one. Nothing "
-                         "was stored; write to the committee.");
+      return refuse(429,
+                    {"The robot holds " + std::to_string(robot.options.store.versionsPerAddress) +
+                         " logs sent from your address, as many as it keeps from one. "
+                         "Nothing was stored; write to the committee.",
+                     {}});
     case Refused::Storage:
       std::fprintf(stderr, "kvaro-robot: the storage quota (%lld bytes) is reached\n",
                    static_cast<long long>(robot.options.store.storedBytes));
-      return Refuse(req, res, 507,
-                    {"The robot's storage for logs is full. Nothing was stored; the committee "
-                     "has been told. Please try again later or write to the committee.",
-                     {}});
+      return refuse(507, {"The robot's storage for logs is full. Nothing was stored; the "
+                          "committee has been told. Please try again later or write to the "
+                          "committee.",
+                          {}});
   }
-  if (!receipt) return robot.StoreFailed(res, error);
+  if (!out.receipt) {
+    out.status = 503;
+    return out;
+  }
   // The robot's own record of what it took.
   std::fprintf(stdout, "kvaro-robot: %s log %lld %s from %s: %s%s\n",
-               UtcText(receipt->log.receivedUnix).c_str(), static_cast<long long>(receipt->log.id),
-               readers::Printable(call).c_str(), readers::Printable(upload.address).c_str(),
-               OutcomeName(receipt->outcome), receipt->log.review.empty() ? "" : ", for review");
+               UtcText(out.receipt->log.receivedUnix).c_str(),
+               static_cast<long long>(out.receipt->log.id), readers::Printable(call).c_str(),
+               readers::Printable(upload.address).c_str(), OutcomeName(out.receipt->outcome),
+               out.receipt->log.review.empty() ? "" : ", for review");
   std::fflush(stdout);
+  out.status = out.receipt->outcome == Outcome::KeptAside ? 202 : 200;
+  return out;
+}
+
+void UploadLog(Robot& robot, const Request& req, Response& res) {
+  Form form;
+  if (const std::optional<BadForm> bad = ReadForm(req, form))
+    return Refuse(req, res, bad->first, bad->second);
+  const Reception got = Receive(robot, form.name, *form.bytes, form.code, robot.Client(req));
+  if (got.status == 503) return robot.StoreFailed(res, got.storeError);
+  if (!got.receipt) {
+    if (got.status == 429) res.Header("Retry-After", "600");
+    return Refuse(req, res, got.status, got.refusal);
+  }
+  const std::optional<Receipt>& receipt = got.receipt;
   // Only now, with the log's transaction committed, is the receipt shown.
-  res.status = receipt->outcome == Outcome::KeptAside ? 202 : 200;
+  res.status = got.status;
   if (!WantsJson(req)) return Page(res, res.status, ReceiptPage(robot.Contest(), *receipt));
   const StoredLog& log = receipt->log;
   const auto score = [](const std::optional<long long>& s) {

@@ -236,6 +236,19 @@ def as_committee(b, password, logs):
     same(checked and int(checked.group(1)), len(logs), f"logs checked, by {state!r}")
     b.picture("robot-committee.png")
 
+    # The review of the log sent first (one of the contest's, whose partners
+    # sent logs): its lines as checked, each beside the partner's line that
+    # decided it, and the form that rules on a QSO.
+    b.driver.find_elements(By.CSS_SELECTOR, "a[id^=verdicts-]")[-1].click()
+    b.wait_for("review")
+    partners = [c.text for c in b.driver.find_elements(By.CSS_SELECTOR, "#review tbody td:nth-child(4)")]
+    expect(any(" line " in p for p in partners),
+           f"the review page shows no partner's line: {partners[:3]}")
+    expect(b.driver.find_element(By.ID, "rule-button").is_displayed(),
+           "the review page has no ruling form")
+    b.picture("robot-review.png")
+    b.open("admin", "check-state")
+
     same(b.text("published"), "not yet", "#published before publishing")
     b.submit("publish", "message")
     same(b.text("message"), "The results are published at /results.",

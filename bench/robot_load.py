@@ -85,10 +85,10 @@ def contest(build):
 
 
 class Robot:
-    def __init__(self, exe, data, start, end):
+    def __init__(self, exe, data, start, end, more=()):
         self.proc = subprocess.Popen(
             [exe, "--data", data, "--listen", "127.0.0.1:0", "--start", start, "--end", end,
-             "--cty", CTY], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+             "--cty", CTY, *more], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         line = self._first_line(15)
         if not line.startswith("kvaro-robot: serving http://"):
             self.stop()

@@ -65,11 +65,12 @@ def form(field, filename, data):
     return head + data + f"\r\n--{BOUNDARY}--\r\n".encode()
 
 
-def contest(build):
-    folder = os.path.join(build, "bench", "robot", f"contest-{LOGS}")
+def contest(build, logs=LOGS, qsos=QSOS, seed=SEED):
+    """A generated contest's period and logs, made once into BUILD/bench/robot."""
+    folder = os.path.join(build, "bench", "robot", f"contest-{logs}")
     if not os.path.exists(os.path.join(folder, "period.txt")):
         subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_contest.py"), "--logs",
-                        str(LOGS), "--qsos", str(QSOS), "--seed", str(SEED), folder],
+                        str(logs), "--qsos", str(qsos), "--seed", str(seed), folder],
                        check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(folder, "period.txt")) as f:
         start, end = f.read().split("\n")[:2]

@@ -21,7 +21,6 @@ wrong (the goals are reported, not enforced).
     bench/robot_pages.py [BUILD_DIR]
 """
 import argparse
-import hashlib
 import http.client
 import json
 import os
@@ -34,7 +33,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from robot_load import BOUNDARY, CTY, ROOT, Robot, form  # noqa: E402
+from robot_load import BOUNDARY, ROOT, Robot, contest, form  # noqa: E402
 
 LOGS, QSOS, SEED = 2000, 200, 2000
 BIG_LINES = 10_000
@@ -45,23 +44,8 @@ ROUNDS = 50
 BANDS = [(1830, "CW"), (3530, "CW"), (7030, "CW"), (14030, "CW"), (21030, "CW"), (28030, "CW")]
 
 
-def generate(build):
-    folder = os.path.join(build, "bench", "robot", f"contest-{LOGS}")
-    if not os.path.exists(os.path.join(folder, "period.txt")):
-        subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "make_contest.py"), "--logs",
-                        str(LOGS), "--qsos", str(QSOS), "--seed", str(SEED), folder],
-                       check=True, stdout=subprocess.DEVNULL)
-    with open(os.path.join(folder, "period.txt")) as f:
-        start, end = f.read().split("\n")[:2]
-    logs = []
-    for name in sorted(os.listdir(os.path.join(folder, "logs"))):
-        with open(os.path.join(folder, "logs", name), "rb") as f:
-            logs.append(f.read())
-    return start, end, logs
-
-
 def big_log(logs, start):
-    calls = [re.search(rb"^CALLSIGN:[ \t]*(\S+)", d, re.M).group(1).decode() for d in logs]
+    calls = [log["call"] for log in logs]
     day = start.split()[0]
     lines = ["START-OF-LOG: 3.0", "CALLSIGN: SV1BIG", "CATEGORY-OPERATOR: SINGLE-OP",
              "CATEGORY-BAND: ALL", "CATEGORY-MODE: CW"]
@@ -156,7 +140,7 @@ def main():
     parser.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"))
     args = parser.parse_args()
     exe = os.path.join(args.build, "kvaro-robot")
-    start, end, logs = generate(args.build)
+    start, end, logs = contest(args.build, LOGS, QSOS, SEED)
     work = os.path.join(args.build, "bench", "robot", "pages")
     shutil.rmtree(work, ignore_errors=True)
     maildir = os.path.join(work, "Maildir")
@@ -177,8 +161,8 @@ def main():
     try:
         t = time.perf_counter()
         big = upload(robot.port, big_log(logs, start), "127.0.0.2")
-        for i, data in enumerate(logs):
-            upload(robot.port, data, f"127.1.{i // 250}.{i % 250 + 1}")
+        for i, log in enumerate(logs):
+            upload(robot.port, log["data"], f"127.1.{i // 250}.{i % 250 + 1}")
         print(f"{len(logs) + 1} logs stored in {time.perf_counter() - t:.1f} s")
         committee = Committee(robot.port)
         t = time.perf_counter()

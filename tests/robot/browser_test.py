@@ -214,6 +214,20 @@ def as_entrant(b, log, further):
              f"/received: QSO lines of {log.call}")
 
 
+def run_check(b):
+    """Runs the check from the committee's page and waits for it: its state."""
+    b.submit("run-check", "check-state")
+    deadline = time.monotonic() + CHECK_WAIT
+    state = b.text("check-state")
+    while not state.startswith("Done"):
+        if state.startswith("The check failed") or time.monotonic() > deadline:
+            raise AssertionError(f"the check did not finish: #check-state is {state!r}")
+        time.sleep(0.5)
+        b.open("admin", "check-state")
+        state = b.text("check-state")
+    return state
+
+
 def as_committee(b, password, logs):
     b.open("admin", "login")
     b.driver.find_element(By.ID, "name").send_keys(MEMBER)
@@ -223,15 +237,7 @@ def as_committee(b, password, logs):
     listed = b.column("logs", 2)
     same(sorted(listed), sorted(e.call for e in logs), "the committee's #logs callsigns")
 
-    b.submit("run-check", "check-state")
-    deadline = time.monotonic() + CHECK_WAIT
-    state = b.text("check-state")
-    while not state.startswith("Done"):
-        if state.startswith("The check failed") or time.monotonic() > deadline:
-            raise AssertionError(f"the check did not finish: #check-state is {state!r}")
-        time.sleep(1)
-        b.open("admin", "check-state")
-        state = b.text("check-state")
+    state = run_check(b)
     checked = re.search(r"(\d+) logs", state)
     same(checked and int(checked.group(1)), len(logs), f"logs checked, by {state!r}")
     b.picture("robot-committee.png")

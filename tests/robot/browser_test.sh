@@ -34,23 +34,9 @@ timeout 60 "$python" "$here/../../scripts/make_contest.py" --logs 6 --qsos 40 --
 hash=$(echo 'pw-for-test' | timeout 30 "$robot" --hash-password)
 echo "chair:$hash" > "$work/pw"
 
-# Port 0: the robot takes a free port and says which.
-"$robot" --data "$work/data" --listen 127.0.0.1:0 --start "$first" --end "$last" \
-  --deadline "2030-01-01 0000" --passwords "$work/pw" --cty /usr/share/hamradio-files/cty.dat \
-  > "$work/robot.out" 2> "$work/robot.err" &
-robot_pid=$!
-url=
-for _ in $(seq 150); do
-  url=$(sed -n 's|^kvaro-robot: serving \(http://[^ ]*/\) .*|\1|p' "$work/robot.out")
-  [ -n "$url" ] && break
-  kill -0 "$robot_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$url" ]; then
-  echo "the robot did not start serving:"
-  cat "$work/robot.out" "$work/robot.err"
-  exit 1
-fi
+source "$here/start_robot.sh"
+start_robot "$work" "$robot" --data "$work/data" --start "$first" --end "$last" \
+  --deadline "2030-01-01 0000" --passwords "$work/pw" --cty /usr/share/hamradio-files/cty.dat
 
 logs=("$work"/contest/logs/*.log)
 status=0

@@ -14,13 +14,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "robot"))
-from browser_test import Browser, MEMBER, expect, failures, same  # noqa: E402
+from browser_test import Browser, MEMBER, expect, failures, run_check, same  # noqa: E402
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
 
 MAIL_WAIT = 30   # seconds for the robot to take a mail and answer it
-CHECK_WAIT = 60  # seconds for a check
 REASON = "DL1BBB's paper log shows the QSO"
 
 
@@ -63,25 +62,13 @@ def upload(b, work):
     return b.text("code"), b.text("log-id")
 
 
-def run_check(b):
-    b.open("admin", "run-check")
-    b.submit("run-check", "check-state")
-    deadline = time.monotonic() + CHECK_WAIT
-    state = b.text("check-state")
-    while not state.startswith("Done"):
-        if state.startswith("The check failed") or time.monotonic() > deadline:
-            raise AssertionError(f"the check did not finish: {state!r}")
-        time.sleep(0.5)
-        b.open("admin", "check-state")
-        state = b.text("check-state")
-
-
 def committee(b, password, log_id):
     b.open("admin", "login")
     b.driver.find_element(By.ID, "name").send_keys(MEMBER)
     b.driver.find_element(By.ID, "password").send_keys(password)
     b.submit("login", "logs")
     same(sorted(b.column("logs", 2)), ["DL1BBB", "SV1AAA"], "the committee's logs")
+    b.open("admin", "run-check")
     run_check(b)
 
     # The bust, beside the line of DL1BBB's log that decided it.
@@ -105,6 +92,7 @@ def committee(b, password, log_id):
     expect(REASON in b.body_text(), "the ruling is not on the review page")
     b.picture("season-review.png")
 
+    b.open("admin", "run-check")
     run_check(b)
     b.open("admin/changes", "summary")
     b.open("admin", "publish")

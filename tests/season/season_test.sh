@@ -61,20 +61,11 @@ SCRIPT
 chmod 755 "$work/sendmail"
 hash=$(echo 'pw-for-test' | timeout 30 "$robot" --hash-password)
 echo "chair:$hash" > "$work/pw"
-"$robot" --data "$work/data" --listen 127.0.0.1:0 --start "2023-06-17 1200" --end "2023-06-19 1159" \
+source "$here/../robot/start_robot.sh"
+start_robot "$work" "$robot" --data "$work/data" --start "2023-06-17 1200" --end "2023-06-19 1159" \
   --deadline "2023-06-25 2359" --passwords "$work/pw" --cty /usr/share/hamradio-files/cty.dat \
   --maildir "$work/maildir" --mail-from logs@contest.example.org --sendmail "$work/sendmail" \
-  --mail-seconds 1 --public-url https://logs.contest.example.org \
-  > "$work/robot.out" 2> "$work/robot.err" &
-robot_pid=$!
-url=
-for _ in $(seq 150); do
-  url=$(sed -n 's|^kvaro-robot: serving \(http://[^ ]*/\) .*|\1|p' "$work/robot.out")
-  [ -n "$url" ] && break
-  kill -0 "$robot_pid" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$url" ] || { echo "the robot did not start serving:"; cat "$work/robot.out" "$work/robot.err"; exit 1; }
+  --mail-seconds 1 --public-url https://logs.contest.example.org
 
 status=0
 timeout -k 10 300 "$python" "$here/season_test.py" --url "$url" --work "$work" \

@@ -825,6 +825,17 @@ TEST_F(RobotServerTest, LogsByMailAreStoredAsUploadsAndAnswered) {
   answers = sent();
   ASSERT_EQ(answers.size(), 6u);
   EXPECT_NE(answers[5].find("replaces the log you sent before"), std::string::npos) << answers[5];
+
+  // One sender's flood: the logs beyond a client's bucket of uploads (20
+  // at once) are moved unread and unanswered.
+  for (int i = 0; i < 22; ++i) {
+    std::string message = LoggerMail("DL" + std::to_string(i) + "FLD");
+    message.replace(0, message.find("\r\n"), "From: flood@example.net");
+    deliver("9." + std::to_string(100 + i), message);
+  }
+  EXPECT_EQ(server_->TakeMailNow(), 22u);
+  EXPECT_EQ(store_->Active(error).size(), 2u + 20u);
+  EXPECT_EQ(sent().size(), 6u + 20u);
 }
 
 TEST_F(RobotServerTest, TheCommitteeClearsJunkWithAReasonInEachLogsHistory) {

@@ -160,6 +160,11 @@ std::size_t TakeMail(Robot& robot) {
       for (std::size_t i = 0; i < in.logs.size(); ++i)
         text += (i ? ", " : "") + readers::Printable(in.logs[i].name);
       text += "). Send one log in a message. Nothing was stored.\n";
+    } else if (!robot.uploads.Take("mail:" + in.from)) {
+      // A sender's flood is held to the uploads' bucket as a client's is,
+      // and not answered, so that the answers cannot make a flood of their
+      // own.
+      outcome = "not read: too many messages from this sender";
     } else {
       const Reception got =
           Receive(robot, in.logs[0].name, in.logs[0].bytes, CodeIn(in.subject), "mail:" + in.from);

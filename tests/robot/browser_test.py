@@ -280,6 +280,18 @@ def as_entrant_after_publication(b, log):
     b.picture("robot-report.png")
 
 
+def verdict(b):
+    """Adds each console error of the pages the browser opened to the failures
+    and prints them all: whether there were any."""
+    for page, entry in b.console:
+        message = entry.get("message", "")
+        if entry.get("level") == "SEVERE" or "Content Security Policy" in message:
+            failures.append(f"console {entry.get('level')} on {page}: {message}")
+    for failure in failures:
+        print(f"FAIL: {failure}")
+    return bool(failures)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--url", required=True)
@@ -313,13 +325,7 @@ def main():
         finally:
             b.quit()
 
-    for page, entry in b.console:
-        message = entry.get("message", "")
-        if entry.get("level") == "SEVERE" or "Content Security Policy" in message:
-            failures.append(f"console {entry.get('level')} on {page}: {message}")
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    if failures:
+    if verdict(b):
         return 1
     print(f"the robot passed in the browser: {log.call} uploaded, received, checked "
           f"with {len(further)} further logs, published, and its report opened with its code")

@@ -30,14 +30,15 @@ import http.client
 import json
 import os
 import re
-import shutil
 import signal
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from robot_process import Failed, check, main_under_watchdog  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CTY = "/usr/share/hamradio-files/cty.dat"
@@ -46,15 +47,6 @@ KILL_AFTER = 1.5  # seconds into the burst
 REQUEST_TIMEOUT = 10
 WATCHDOG = 100
 BOUNDARY = "kvaro-crash-5e2b9d"
-
-
-class Failed(Exception):
-    pass
-
-
-def check(condition, why):
-    if not condition:
-        raise Failed(why)
 
 
 class Robot:
@@ -312,39 +304,5 @@ def run(exe, work):
           + (f"; {early} had lost their connection before the kill" if early else "") + ")")
 
 
-def main():
-    if len(sys.argv) != 3:
-        print("usage: crash_test.py KVARO_ROBOT WORKDIR_PARENT", file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="kvaro-robot-crash-", dir=sys.argv[2])
-    timed_out = threading.Event()
-
-    def watchdog():
-        # Ends every robot of this test; the waits then fail at once.
-        timed_out.set()
-        for proc in Robot.running:
-            if proc.poll() is None:
-                proc.kill()
-
-    timer = threading.Timer(WATCHDOG, watchdog)
-    timer.daemon = True
-    timer.start()
-    try:
-        run(exe, work)
-        return 0
-    except (Failed, OSError, subprocess.SubprocessError, threading.BrokenBarrierError) as e:
-        reason = f"no result within {WATCHDOG} s" if timed_out.is_set() else str(e)
-        print(f"crash_test: FAILED: {reason}")
-        return 1
-    finally:
-        timer.cancel()
-        for proc in Robot.running:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait(15)
-        shutil.rmtree(work, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_under_watchdog("crash_test", run, WATCHDOG, Robot.running))

@@ -15,15 +15,16 @@ import http.client
 import json
 import os
 import re
-import shutil
 import signal
 import socket
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from robot_process import Failed, check, main_under_watchdog  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 CTY = "/usr/share/hamradio-files/cty.dat"
@@ -31,15 +32,6 @@ WATCHDOG = 240
 BOUNDARY = "kvaro-hostile-7c1f"
 MiB = 1 << 20
 PASSWORD = "the right password"
-
-
-class Failed(Exception):
-    pass
-
-
-def check(condition, why):
-    if not condition:
-        raise Failed(why)
 
 
 class Robot:
@@ -431,39 +423,6 @@ def run(exe, work):
         case(exe, work, period, logs)
 
 
-def main():
-    if len(sys.argv) != 3:
-        print("usage: hostile_test.py KVARO_ROBOT WORKDIR_PARENT", file=sys.stderr)
-        return 2
-    exe = os.path.abspath(sys.argv[1])
-    work = tempfile.mkdtemp(prefix="kvaro-robot-hostile-", dir=sys.argv[2])
-    timed_out = threading.Event()
-
-    def watchdog():
-        timed_out.set()
-        for proc in Robot.running:
-            if proc.poll() is None:
-                proc.kill()
-
-    timer = threading.Timer(WATCHDOG, watchdog)
-    timer.daemon = True
-    timer.start()
-    try:
-        run(exe, work)
-        return 0
-    except (Failed, OSError, subprocess.SubprocessError, threading.BrokenBarrierError,
-            AttributeError) as e:
-        reason = f"no result within {WATCHDOG} s" if timed_out.is_set() else f"{e!r}"
-        print(f"hostile_test: FAILED: {reason}")
-        return 1
-    finally:
-        timer.cancel()
-        for proc in Robot.running:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait(15)
-        shutil.rmtree(work, ignore_errors=True)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main_under_watchdog("hostile_test", run, WATCHDOG, Robot.running, describe=repr,
+                                 more_failures=(AttributeError,)))

@@ -14,7 +14,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "robot"))
-from browser_test import Browser, MEMBER, expect, failures, run_check, same  # noqa: E402
+from browser_test import (Browser, MEMBER, expect, failures, run_check, same,  # noqa: E402
+                          verdict)
 from selenium.common.exceptions import WebDriverException  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import Select  # noqa: E402
@@ -140,12 +141,7 @@ def main():
             b.drain_console()
         finally:
             b.quit()
-    for page, entry in b.console:
-        if entry.get("level") == "SEVERE" or "Content Security Policy" in entry.get("message", ""):
-            failures.append(f"console {entry.get('level')} on {page}: {entry.get('message')}")
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    if failures:
+    if verdict(b):
         return 1
     print("the season passed: SV1AAA uploaded, DL1BBB mailed, checked, reviewed, ruled, "
           "published, both reports opened with their codes")

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -24,11 +24,23 @@
 namespace kvaro::robot {
 namespace {
 
-// A receipt code anywhere in the subject ("Re: log of SV1ABC, code 0f3a...").
-std::string CodeIn(const std::string& subject) {
-  static const std::regex code("(^|[^0-9a-fA-F])([0-9a-fA-F]{32})($|[^0-9a-fA-F])");
-  std::smatch m;
-  return std::regex_search(subject, m, code) ? Lower(m[2].str()) : std::string();
+// A receipt code anywhere in the subject ("Re: log of SV1ABC, code 0f3a..."):
+// the first run of exactly as many hex digits as a code has, found in one
+// scan (no std::regex, whose matching recurses per character: a subject
+// may be megabytes long).
+std::string CodeIn(std::string_view subject) {
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t i = 0; i < subject.size();) {
+    if (!hex(subject[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < subject.size() && hex(subject[end])) ++end;
+    if (end - i == 2 * kReceiptCodeBytes) return Lower(subject.substr(i, end - i));
+    i = end;
+  }
+  return {};
 }
 
 std::string Score(const std::optional<long long>& score) {
